@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "field/palette.h"
+#include "tests/support/canvas_pixels.h"
+#include "window/canvas_surface.h"
+
+namespace sunmirrors {
+namespace {
+
+std::unique_ptr<CanvasSurface> MakeCanvas(int width, int height) {
+  auto canvas = std::make_unique<CanvasSurface>(width, height, Font::Find());
+  canvas->SetPenWidth(3);
+  return canvas;
+}
+
+struct Figure {
+  std::string what;
+  std::function<void(Surface&, Colour)> draw;
+};
+
+std::vector<Figure> Figures() {
+  constexpr float Far = 1e30F;
+  const float inf = std::numeric_limits<float>::infinity();
+  auto segment = [](float x1, float y1, float x2, float y2) {
+    return [=](Surface& s, Colour c) { s.Segment(x1, y1, x2, y2, c); };
+  };
+  return {
+      {"level", segment(10, 20, 150, 20)},
+      {"upright", segment(40, 5, 40, 110)},
+      {"shallow, fractional", segment(12.3F, 80.7F, 187.6F, 101.2F)},
+      {"steep, backwards", segment(160.4F, 115.9F, 141.1F, 3.3F)},
+      {"diagonal", segment(0, 0, 119, 119)},
+      {"no length", segment(77.5F, 60.2F, 77.5F, 60.2F)},
+      {"from far off", segment(-Far, Far, 100, 60)},
+      {"across and beyond", segment(-500, -300, 700, 500)},
+      {"wholly outside", segment(-50, -50, -10, -90)},
+      {"not finite", segment(inf, 10, 20, 30)},
+      {"point", [](Surface& s, Colour c) { s.Point(100.4F, 50.6F, c); }},
+      {"point at a corner", [](Surface& s, Colour c) { s.Point(0, 0, c); }},
+      {"box", [](Surface& s, Colour c) { s.Box(30, 40, 5, 10, c); }},
+  };
+}
+
+TEST(CanvasErase, DrawingAFigureAgainInBlackCoversExactlyItsPixels) {
+  for (const Figure& figure : Figures()) {
+    // Where the figure lands on an empty canvas.
+    const auto alone_owner = MakeCanvas(200, 120);
+    CanvasSurface& alone = *alone_owner;
+    figure.draw(alone, Rose);
+    const PixelSet footprint = PixelsNotOf(alone, Black);
+
+    // Over a busy background, the black copy must clear the footprint and touch nothing else.
+    const auto busy_owner = MakeCanvas(200, 120);
+    CanvasSurface& busy = *busy_owner;
+    for (int y = 0; y < 120; y += 4) {
+      busy.Segment(0, static_cast<float>(y), 199, static_cast<float>(y) + 7, Green);
+    }
+    const PixelSet green_before = PixelsOf(busy, Green);
+    figure.draw(busy, Rose);
+    figure.draw(busy, Black);
+    for (const auto& p : footprint) {
+      EXPECT_EQ(busy.PixelAt(p.first, p.second), Black) << figure.what;
+    }
+    PixelSet expected_green;
+    for (const auto& p : green_before) {
+      if (!footprint.contains(p)) {
+        expected_green.insert(p);
+      }
+    }
+    EXPECT_EQ(PixelsOf(busy, Green), expected_green) << figure.what;
+  }
+}
+
+TEST(CanvasPen, SegmentsAreThreePixelsAcrossAndPointsAThreeByThreeSquare) {
+  const auto canvas_owner = MakeCanvas(200, 120);
+  CanvasSurface& canvas = *canvas_owner;
+  canvas.Segment(10, 20, 150, 20, Green);
+  for (int y = 16; y <= 24; ++y) {
+    EXPECT_EQ(canvas.PixelAt(80, y) == Green, y >= 19 && y <= 21) << "row " << y;
+  }
+  // The band ends with the end points' columns.
+  EXPECT_EQ(canvas.PixelAt(10, 19), Green);
+  EXPECT_EQ(canvas.PixelAt(150, 21), Green);
+  EXPECT_NE(canvas.PixelAt(9, 20), Green);
+  EXPECT_NE(canvas.PixelAt(151, 20), Green);
+
+  canvas.Segment(100, 30, 130, 110, Rose);  // steep: three pixels in every row
+  for (int y = 35; y <= 105; ++y) {
+    int across = 0;
+    for (int x = 90; x < 145; ++x) {
+      across += static_cast<int>(canvas.PixelAt(x, y) == Rose);
+    }
+    EXPECT_EQ(across, 3) << "row " << y;
+  }
+
+  canvas.Point(60.4F, 80.6F, Yellow);
+  PixelSet square;
+  for (int x = 59; x <= 61; ++x) {
+    for (int y = 80; y <= 82; ++y) {
+      square.emplace(x, y);
+    }
+  }
+  EXPECT_EQ(PixelsOf(canvas, Yellow), square);
+}
+
+TEST(CanvasBox, PaintsTheSpannedRectangleInclusively) {
+  const auto canvas_owner = MakeCanvas(1100, 40);
+  CanvasSurface& canvas = *canvas_owner;
+  canvas.Segment(0, 6, 1099, 6, Green);
+  canvas.Box(0, 0, 1023, 12, Black);
+  EXPECT_EQ(canvas.PixelAt(1023, 6), Black);
+  EXPECT_EQ(canvas.PixelAt(1024, 6), Green) << "right of the strip stays";
+  canvas.Box(10, 20, 12, 22, Red);
+  EXPECT_EQ(PixelsOf(canvas, Red).size(), 9U);
+}
+
+TEST(CanvasText, PrintsWhiteWithinAThirteenPixelLine) {
+  const auto canvas_owner = MakeCanvas(300, 40);
+  CanvasSurface& canvas = *canvas_owner;
+  canvas.SetTextColour(White);
+  canvas.SetPrintPosition(0, 0);
+  canvas.PrintLine("Press Esc key to EXIT");
+  const PixelSet lit = PixelsNotOf(canvas, Black);
+  ASSERT_FALSE(lit.empty());
+  EXPECT_GE(PixelsOf(canvas, White).size(), 30U) << "glyph cores are full white";
+  for (const auto& p : lit) {
+    EXPECT_LE(p.second, 12) << "text below the strip at x " << p.first;
+    EXPECT_LT(p.first, 200) << "text runs too wide";
+  }
+  // The next line starts 13 pixels down.
+  canvas.PrintLine("Press Esc key to EXIT");
+  EXPECT_EQ(PixelsNotOf(canvas, Black).size(), 2 * lit.size());
+}
+
+TEST(CanvasMetrics, ReportsWholeTwipsPerPixel) {
+  const auto canvas_owner = MakeCanvas(1024, 768);
+  CanvasSurface& canvas = *canvas_owner;
+  const ScreenMetrics m = canvas.Metrics();
+  EXPECT_EQ(m.TwipsPerPixelX, 15);
+  EXPECT_EQ(m.TwipsPerPixelY, 15);
+  EXPECT_EQ(m.WidthTwips / m.TwipsPerPixelX, 1024);
+  EXPECT_EQ(m.HeightTwips / m.TwipsPerPixelY, 768);
+  canvas.SetScreenSize(1920, 1080);
+  EXPECT_EQ(canvas.Metrics().WidthTwips, 1920 * 15);
+}
+
+TEST(CanvasChanges, TheChangedRectangleCoversWhatWasDrawnAndIsThenForgotten) {
+  const auto canvas_owner = MakeCanvas(400, 300);
+  CanvasSurface& canvas = *canvas_owner;
+  const SDL_Rect nothing = canvas.TakeChangedRect();
+  EXPECT_TRUE(SDL_RectEmpty(&nothing));
+  canvas.Segment(50, 60, 120, 200, Green);
+  canvas.Point(300, 20, Red);
+  const SDL_Rect changed = canvas.TakeChangedRect();
+  for (const auto& p : PixelsNotOf(canvas, Black)) {
+    const SDL_Point pixel{p.first, p.second};
+    EXPECT_TRUE(SDL_PointInRect(&pixel, &changed)) << p.first << ", " << p.second;
+  }
+  EXPECT_LE(changed.w * changed.h, 260 * 190) << "no larger than the figures' bounds";
+  const SDL_Rect after = canvas.TakeChangedRect();
+  EXPECT_TRUE(SDL_RectEmpty(&after));
+}
+
+TEST(CanvasGrowth, GrowingKeepsWhatWasDrawn) {
+  const auto canvas_owner = MakeCanvas(200, 100);
+  CanvasSurface& canvas = *canvas_owner;
+  canvas.Segment(10, 10, 190, 90, Rose);
+  const PixelSet before = PixelsOf(canvas, Rose);
+  canvas.GrowTo(150, 300);
+  EXPECT_EQ(canvas.Width(), 200);
+  EXPECT_EQ(canvas.Height(), 300);
+  EXPECT_EQ(PixelsOf(canvas, Rose), before);
+  EXPECT_EQ(PixelsNotOf(canvas, Black).size(), before.size());
+  canvas.Segment(10, 250, 190, 250, Green);  // drawing reaches the new part
+  EXPECT_EQ(canvas.PixelAt(100, 250), Green);
+}
+
+TEST(CanvasAttributes, DrawsInPixelsOnly) {
+  const auto canvas_owner = MakeCanvas(10, 10);
+  CanvasSurface& canvas = *canvas_owner;
+  EXPECT_NO_THROW(canvas.SetScaleMode(3));
+  EXPECT_THROW(canvas.SetScaleMode(1), std::invalid_argument);
+}
+
+}  // namespace
+}  // namespace sunmirrors

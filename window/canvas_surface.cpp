@@ -1,0 +1,274 @@
+#include "window/canvas_surface.h"
+
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+#include <utility>
+
+namespace sunmirrors {
+namespace {
+
+constexpr int TwipsPerPixel = 15;
+constexpr int PixelScaleMode = 3;
+constexpr Uint32 OpaqueBlack = 0xFF000000U;
+
+std::runtime_error SdlFailure(const char* what) {
+  return std::runtime_error(std::string(what) + ": " + SDL_GetError());
+}
+
+// Clips a segment to a box, in place; false when no part of it lies inside.
+bool ClipSegment(double& x1, double& y1, double& x2, double& y2, const SDL_Rect& box) {
+  if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2)) {
+    return false;
+  }
+  const double dx = x2 - x1;
+  const double dy = y2 - y1;
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {x1 - box.x, box.x + box.w - 1 - x1, y1 - box.y, box.y + box.h - 1 - y1};
+  double t0 = 0;
+  double t1 = 1;
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0) {
+      if (q[i] < 0) {
+        return false;
+      }
+    } else if (p[i] < 0) {
+      t0 = std::max(t0, q[i] / p[i]);
+    } else {
+      t1 = std::min(t1, q[i] / p[i]);
+    }
+  }
+  if (t0 > t1) {
+    return false;
+  }
+  const double sx = x1;
+  const double sy = y1;
+  x1 = sx + t0 * dx;
+  y1 = sy + t0 * dy;
+  x2 = sx + t1 * dx;
+  y2 = sy + t1 * dy;
+  return true;
+}
+
+bool Inside(double x, double y, const SDL_Rect& box) {
+  return x >= box.x && x <= box.x + box.w - 1 && y >= box.y && y <= box.y + box.h - 1;
+}
+
+int Nearest(double v) {
+  return static_cast<int>(std::lround(v));
+}
+
+}  // namespace
+
+CanvasSurface::CanvasSurface(int width, int height, Font font)
+    : font_(std::move(font)), screen_width_(width), screen_height_(height) {
+  if (width <= 0 || height <= 0) {
+    throw std::runtime_error("a canvas needs a positive size");
+  }
+  pixels_.reset(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888));
+  if (!pixels_) {
+    throw SdlFailure("cannot make the canvas");
+  }
+  SDL_FillRect(pixels_.get(), nullptr, OpaqueBlack);
+  MakeRenderer();
+}
+
+CanvasSurface::~CanvasSurface() = default;
+
+void CanvasSurface::MakeRenderer() {
+  printed_ = {};  // its texture belongs to the renderer being replaced
+  renderer_.reset();
+  // SDL's own Bresenham lines: the same ends always give the same pixels, which erasing needs.
+  SDL_SetHint(SDL_HINT_RENDER_LINE_METHOD, "2");
+  renderer_.reset(SDL_CreateSoftwareRenderer(pixels_.get()));
+  if (!renderer_) {
+    throw SdlFailure("cannot make the canvas renderer");
+  }
+  SDL_SetRenderDrawBlendMode(renderer_.get(), SDL_BLENDMODE_NONE);
+}
+
+void CanvasSurface::SetPenWidth(int pixels) {
+  pen_width_ = std::max(1, pixels);
+}
+
+void CanvasSurface::SetScaleMode(int mode) {
+  if (mode != PixelScaleMode) {
+    throw std::invalid_argument("the canvas draws in pixels only (scale mode 3)");
+  }
+}
+
+void CanvasSurface::SetTextColour(Colour colour) {
+  text_colour_ = colour;
+}
+
+ScreenMetrics CanvasSurface::Metrics() {
+  return {static_cast<float>(screen_width_ * TwipsPerPixel),
+          static_cast<float>(screen_height_ * TwipsPerPixel), TwipsPerPixel, TwipsPerPixel};
+}
+
+void CanvasSurface::SetScreenSize(int width, int height) {
+  screen_width_ = width;
+  screen_height_ = height;
+}
+
+void CanvasSurface::UseColour(Colour colour) {
+  SDL_SetRenderDrawColor(renderer_.get(), RedOf(colour), GreenOf(colour), BlueOf(colour),
+                         SDL_ALPHA_OPAQUE);
+}
+
+void CanvasSurface::FillSquare(int centre_x, int centre_y) {
+  const int low = -(pen_width_ - 1) / 2;
+  const SDL_Rect square{centre_x + low, centre_y + low, pen_width_, pen_width_};
+  SDL_RenderFillRect(renderer_.get(), &square);
+}
+
+void CanvasSurface::MarkChanged(int x1, int y1, int x2, int y2) {
+  const SDL_Rect figure{std::min(x1, x2) - pen_width_, std::min(y1, y2) - pen_width_,
+                        std::abs(x2 - x1) + 2 * pen_width_ + 1,
+                        std::abs(y2 - y1) + 2 * pen_width_ + 1};
+  if (SDL_RectEmpty(&changed_) == SDL_TRUE) {
+    changed_ = figure;
+  } else {
+    SDL_UnionRect(&changed_, &figure, &changed_);
+  }
+}
+
+void CanvasSurface::Segment(float x1, float y1, float x2, float y2, Colour colour) {
+  // Clip in floating point first: SDL takes whole pixels, and far-off ends would not fit an int.
+  const int margin = pen_width_ + 2;
+  const SDL_Rect reach{-margin, -margin, Width() + 2 * margin, Height() + 2 * margin};
+  double ax = x1;
+  double ay = y1;
+  double bx = x2;
+  double by = y2;
+  if (!ClipSegment(ax, ay, bx, by, reach)) {
+    return;
+  }
+  const int x_a = Nearest(ax);
+  const int y_a = Nearest(ay);
+  const int x_b = Nearest(bx);
+  const int y_b = Nearest(by);
+  UseColour(colour);
+  // A band pen_width_ pixels across the line's minor axis.
+  const bool x_major = std::abs(x_b - x_a) >= std::abs(y_b - y_a);
+  const int low = -(pen_width_ - 1) / 2;
+  for (int offset = low; offset < low + pen_width_; ++offset) {
+    if (x_major) {
+      SDL_RenderDrawLine(renderer_.get(), x_a, y_a + offset, x_b, y_b + offset);
+    } else {
+      SDL_RenderDrawLine(renderer_.get(), x_a + offset, y_a, x_b + offset, y_b);
+    }
+  }
+  MarkChanged(x_a, y_a, x_b, y_b);
+}
+
+void CanvasSurface::Box(float x1, float y1, float x2, float y2, Colour colour) {
+  if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2)) {
+    return;
+  }
+  auto column = [this](float x) { return Nearest(std::clamp<double>(x, -1, Width())); };
+  auto row = [this](float y) { return Nearest(std::clamp<double>(y, -1, Height())); };
+  const int left = std::min(column(x1), column(x2));
+  const int right = std::max(column(x1), column(x2));
+  const int top = std::min(row(y1), row(y2));
+  const int bottom = std::max(row(y1), row(y2));
+  const SDL_Rect box{left, top, right - left + 1, bottom - top + 1};
+  UseColour(colour);
+  SDL_RenderFillRect(renderer_.get(), &box);
+  MarkChanged(left, top, right, bottom);
+}
+
+void CanvasSurface::Point(float x, float y, Colour colour) {
+  const int margin = pen_width_ + 2;
+  if (!Inside(x, y, SDL_Rect{-margin, -margin, Width() + 2 * margin, Height() + 2 * margin})) {
+    return;
+  }
+  UseColour(colour);
+  FillSquare(Nearest(x), Nearest(y));
+  MarkChanged(Nearest(x), Nearest(y), Nearest(x), Nearest(y));
+}
+
+void CanvasSurface::SetPrintPosition(float x, float y) {
+  print_x_ = x;
+  print_y_ = y;
+}
+
+const CanvasSurface::PrintedLine& CanvasSurface::Rendered(std::string_view text) {
+  if (printed_.texture && printed_.text == text && printed_.colour == text_colour_) {
+    return printed_;
+  }
+  printed_ = {};
+  printed_.text = text;
+  printed_.colour = text_colour_;
+  const SDL_Color ink{RedOf(text_colour_), GreenOf(text_colour_), BlueOf(text_colour_),
+                      SDL_ALPHA_OPAQUE};
+  // An empty line renders as nothing: SDL_ttf refuses zero-width text.
+  if (SDL_Surface* glyphs = TTF_RenderUTF8_Blended(font_.Face(), printed_.text.c_str(), ink)) {
+    printed_.width = glyphs->w;
+    printed_.height = glyphs->h;
+    printed_.texture.reset(SDL_CreateTextureFromSurface(renderer_.get(), glyphs));
+    SDL_FreeSurface(glyphs);
+  }
+  return printed_;
+}
+
+void CanvasSurface::PrintLine(std::string_view text) {
+  const PrintedLine& line = Rendered(text);
+  if (line.texture && std::isfinite(print_x_) && std::isfinite(print_y_)) {
+    const SDL_Rect where{Nearest(print_x_), Nearest(print_y_), line.width, line.height};
+    SDL_RenderCopy(renderer_.get(), line.texture.get(), nullptr, &where);
+    MarkChanged(where.x, where.y, where.x + where.w - 1, where.y + where.h - 1);
+  }
+  print_x_ = 0;
+  print_y_ += static_cast<float>(font_.LineHeight());
+}
+
+const SDL_Surface& CanvasSurface::Pixels() {
+  SDL_RenderFlush(renderer_.get());
+  return *pixels_;
+}
+
+Colour CanvasSurface::PixelAt(int x, int y) {
+  const SDL_Surface& s = Pixels();
+  if (x < 0 || y < 0 || x >= s.w || y >= s.h) {
+    throw std::out_of_range("pixel outside the canvas");
+  }
+  const auto* row = static_cast<const Uint8*>(s.pixels) + static_cast<std::ptrdiff_t>(y) * s.pitch;
+  Uint32 argb = 0;
+  SDL_memcpy(&argb, row + static_cast<std::ptrdiff_t>(x) * 4, sizeof argb);
+  return Rgb(static_cast<std::uint8_t>(argb >> 16U), static_cast<std::uint8_t>(argb >> 8U),
+             static_cast<std::uint8_t>(argb));
+}
+
+SDL_Rect CanvasSurface::TakeChangedRect() {
+  const SDL_Rect whole{0, 0, Width(), Height()};
+  SDL_Rect visible{0, 0, 0, 0};
+  if (SDL_IntersectRect(&changed_, &whole, &visible) == SDL_FALSE) {
+    visible = {0, 0, 0, 0};
+  }
+  changed_ = {0, 0, 0, 0};
+  return visible;
+}
+
+void CanvasSurface::GrowTo(int width, int height) {
+  if (width <= Width() && height <= Height()) {
+    return;
+  }
+  std::unique_ptr<SDL_Surface, SurfaceFree> grown(SDL_CreateRGBSurfaceWithFormat(
+      0, std::max(width, Width()), std::max(height, Height()), 32, SDL_PIXELFORMAT_ARGB8888));
+  if (!grown) {
+    throw SdlFailure("cannot grow the canvas");
+  }
+  SDL_FillRect(grown.get(), nullptr, OpaqueBlack);
+  SDL_RenderFlush(renderer_.get());
+  SDL_SetSurfaceBlendMode(pixels_.get(), SDL_BLENDMODE_NONE);
+  SDL_BlitSurface(pixels_.get(), nullptr, grown.get(), nullptr);
+  printed_ = {};
+  renderer_.reset();
+  pixels_ = std::move(grown);
+  MakeRenderer();
+}
+
+}  // namespace sunmirrors

@@ -1,0 +1,95 @@
+// The persistent canvas: an in-memory ARGB pixel buffer drawn by SDL's software renderer. It needs
+// no display; the window shows its pixels, and tests read them.
+#pragma once
+
+#include <SDL.h>
+
+#include <memory>
+#include <string>
+
+#include "window/font.h"
+#include "window/surface.h"
+
+namespace sunmirrors {
+
+class CanvasSurface final : public Surface {
+ public:
+  // A black canvas of the given size, which is also the screen size it reports until told
+  // otherwise. Throws std::runtime_error when SDL cannot make it.
+  CanvasSurface(int width, int height, Font font);
+  ~CanvasSurface() override;
+  CanvasSurface(const CanvasSurface&) = delete;
+  CanvasSurface& operator=(const CanvasSurface&) = delete;
+  CanvasSurface(CanvasSurface&&) = delete;
+  CanvasSurface& operator=(CanvasSurface&&) = delete;
+
+  void SetPenWidth(int pixels) override;
+  void SetScaleMode(int mode) override;
+  void SetTextColour(Colour colour) override;
+  ScreenMetrics Metrics() override;
+  void Segment(float x1, float y1, float x2, float y2, Colour colour) override;
+  void Box(float x1, float y1, float x2, float y2, Colour colour) override;
+  void Point(float x, float y, Colour colour) override;
+  void SetPrintPosition(float x, float y) override;
+  void PrintLine(std::string_view text) override;
+  // Waiting events are handled by the event loop once the frame has returned.
+  void Yield() override {}
+  void End() override { ended_ = true; }
+
+  bool Ended() const { return ended_; }
+  int Width() const { return pixels_->w; }
+  int Height() const { return pixels_->h; }
+
+  // Everything drawn so far, as ARGB8888 pixels.
+  const SDL_Surface& Pixels();
+  Colour PixelAt(int x, int y);
+
+  // The rectangle drawn into since the last call (empty when nothing was), then forgets it.
+  SDL_Rect TakeChangedRect();
+
+  // The screen size Metrics reports, in pixels.
+  void SetScreenSize(int width, int height);
+
+  // Grows the canvas to at least this size, keeping what was drawn.
+  void GrowTo(int width, int height);
+
+ private:
+  struct SurfaceFree {
+    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+  };
+  struct RendererFree {
+    void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
+  };
+  struct TextureFree {
+    void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
+  };
+  // The last line printed, kept as a texture: the frame prints the same line every time.
+  struct PrintedLine {
+    std::string text;
+    Colour colour = 0;
+    std::unique_ptr<SDL_Texture, TextureFree> texture;
+    int width = 0;
+    int height = 0;
+  };
+
+  void MakeRenderer();
+  void UseColour(Colour colour);
+  void FillSquare(int centre_x, int centre_y);
+  void MarkChanged(int x1, int y1, int x2, int y2);
+  const PrintedLine& Rendered(std::string_view text);
+
+  Font font_;
+  std::unique_ptr<SDL_Surface, SurfaceFree> pixels_;
+  std::unique_ptr<SDL_Renderer, RendererFree> renderer_;
+  PrintedLine printed_;
+  int screen_width_ = 0;
+  int screen_height_ = 0;
+  int pen_width_ = 1;
+  Colour text_colour_ = 0;
+  float print_x_ = 0;
+  float print_y_ = 0;
+  SDL_Rect changed_{0, 0, 0, 0};
+  bool ended_ = false;
+};
+
+}  // namespace sunmirrors
