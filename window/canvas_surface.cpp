@@ -225,7 +225,7 @@ void CanvasSurface::PrintLine(std::string_view text) {
   print_y_ += static_cast<float>(font_.LineHeight());
 }
 
-const SDL_Surface& CanvasSurface::Pixels() {
+SDL_Surface& CanvasSurface::Pixels() {
   SDL_RenderFlush(renderer_.get());
   return *pixels_;
 }

@@ -41,7 +41,7 @@ class CanvasSurface final : public Surface {
   int Height() const { return pixels_->h; }
 
   // Everything drawn so far, as ARGB8888 pixels.
-  const SDL_Surface& Pixels();
+  SDL_Surface& Pixels();
   Colour PixelAt(int x, int y);
 
   // The rectangle drawn into since the last call (empty when nothing was), then forgets it.

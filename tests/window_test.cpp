@@ -1,0 +1,338 @@
+// The real program in a real window: Xvfb, XTest events, and the screen read back from the server.
+#include <X11/keysym.h>
+#include <gtest/gtest.h>
+#include <csignal>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "field/palette.h"
+#include "tests/xserver/child_process.h"
+#include "tests/xserver/x_client.h"
+#include "tests/xserver/xvfb.h"
+#include "window/canvas_surface.h"
+#include "window/form1.h"
+
+namespace sunmirrors::testing_x {
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+using Moves = std::vector<std::pair<int, int>>;
+
+// Sanitizer builds run several times slower; the budgets are for the program as shipped.
+constexpr int TimeFactor = SUNMIRRORS_TIME_FACTOR;
+constexpr milliseconds Budget(int ms) {
+  return milliseconds(ms * TimeFactor);
+}
+
+// Where the pointer rests while the program starts.
+constexpr int ParkX = 300;
+constexpr int ParkY = 200;
+
+// What the canvas surface draws for these frames: the picture the window must show.
+Image Expected(int width, int height, const Moves& moves) {
+  auto owned = std::make_unique<CanvasSurface>(width, height, Font::Find());
+  CanvasSurface& canvas = *owned;
+  Form1 form(std::move(owned));
+  form.Form_Initialize();
+  for (const auto& [x, y] : moves) {
+    form.Main(static_cast<float>(x), static_cast<float>(y), 0);
+  }
+  Image image{width, height, {}};
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      image.pixels.push_back(canvas.PixelAt(x, y));
+    }
+  }
+  return image;
+}
+
+Image Black(int width, int height) {
+  return {width, height,
+          std::vector<Colour>(static_cast<std::size_t>(width) * static_cast<std::size_t>(height),
+                              sunmirrors::Black)};
+}
+
+// An X server of its own with the program running on it, its window up and black.
+class Session {
+ public:
+  Session(int width, int height, const std::vector<EnvChange>& env = {})
+      : width_(width), height_(height), xvfb_(width, height), x_(xvfb_.Display()) {
+    x_.InternAtom("_MOTIF_WM_HINTS");
+    x_.MoveTo(ParkX, ParkY);
+    x_.Sync();
+    std::vector<EnvChange> all{{"DISPLAY", xvfb_.Display()}};
+    all.insert(all.end(), env.begin(), env.end());
+    program_ = std::make_unique<ChildProcess>(SUNMIRRORS_PROGRAM, std::vector<std::string>{}, all);
+  }
+
+  // Waits for the window to be mapped and painted black; false if it never is.
+  bool WaitUntilReady() {
+    window_ = x_.WaitForWindow(program_->Pid(), seconds(10));
+    if (!window_) {
+      return false;
+    }
+    const Image black = Black(width_, height_);
+    return x_.WaitForScreen([&](const Image& s) { return s == black; }, seconds(10)) == black;
+  }
+
+  // Waits until the screen shows this picture; returns what it showed last.
+  Image WaitFor(const Image& expected, milliseconds timeout = seconds(10)) {
+    return x_.WaitForScreen([&](const Image& s) { return s == expected; }, timeout);
+  }
+
+  XClient& x() { return x_; }
+  ChildProcess& program() { return *program_; }
+  Xvfb& xvfb() { return xvfb_; }
+  unsigned long window() const { return *window_; }
+  int width() const { return width_; }
+  int height() const { return height_; }
+
+ private:
+  int width_;
+  int height_;
+  Xvfb xvfb_;
+  XClient x_;
+  std::unique_ptr<ChildProcess> program_;
+  std::optional<unsigned long> window_;
+};
+
+class WindowOnScreen : public testing::TestWithParam<std::pair<int, int>> {};
+
+TEST_P(WindowOnScreen, CoversTheScreenWithoutDecorationOrTaskBarEntry) {
+  const auto [width, height] = GetParam();
+  Session s(width, height);
+  ASSERT_TRUE(s.WaitUntilReady()) << s.program().Stderr();
+  const WindowGeometry g = s.x().Geometry(s.window());
+  EXPECT_EQ(g.x, 0);
+  EXPECT_EQ(g.y, 0);
+  EXPECT_EQ(g.width, width);
+  EXPECT_EQ(g.height, height);
+
+  const std::vector<std::string> state = s.x().AtomList(s.window(), "_NET_WM_STATE");
+  EXPECT_NE(std::find(state.begin(), state.end(), "_NET_WM_STATE_SKIP_TASKBAR"), state.end());
+  // Motif hints: flags bit 1 says the decorations field counts, and it asks for none.
+  const std::vector<long> hints = s.x().Cardinals(s.window(), "_MOTIF_WM_HINTS");
+  ASSERT_GE(hints.size(), 3U);
+  EXPECT_NE(hints[0] & 2, 0);
+  EXPECT_EQ(hints[2], 0);
+
+  // Black, with no message, until the pointer does something.
+  std::this_thread::sleep_for(milliseconds(300));
+  EXPECT_EQ(s.x().Screen(), Black(width, height));
+  EXPECT_TRUE(s.program().Running());
+}
+
+INSTANTIATE_TEST_SUITE_P(ScreenSizes, WindowOnScreen,
+                         testing::Values(std::pair{1024, 768}, std::pair{1280, 720}),
+                         [](const auto& info) {
+                           return std::to_string(info.param.first) + "x" +
+                                  std::to_string(info.param.second);
+                         });
+
+TEST(RealWindow, APointerMoveDrawsTheFrame) {
+  Session s(1024, 768);
+  ASSERT_TRUE(s.WaitUntilReady()) << s.program().Stderr();
+  s.x().MoveTo(700, 100);
+  s.x().Sync();
+  const Image expected = Expected(1024, 768, {{700, 100}});
+  const Image shown = s.WaitFor(expected);
+  EXPECT_EQ(shown, expected) << Difference(shown, expected);
+  // The picture's landmarks, read off the X server itself.
+  EXPECT_EQ(shown.At(522, 384), Red) << "target ring";
+  EXPECT_EQ(shown.At(463, 609), Rose) << "centre mirror's end";
+  EXPECT_EQ(shown.At(686, 609), Rose) << "right mirror's end";
+  EXPECT_EQ(shown.At(606, 359), Green) << "centre sun ray";
+  int white = 0;
+  for (int y = 0; y <= 12; ++y) {
+    for (int x = 0; x < 200; ++x) {
+      white += static_cast<int>(shown.At(x, y) == White);
+    }
+  }
+  EXPECT_GT(white, 30) << "the message in the strip";
+}
+
+TEST(RealWindow, AButtonPressWithoutAMoveDrawsAFrame) {
+  Session s(1024, 768);
+  ASSERT_TRUE(s.WaitUntilReady()) << s.program().Stderr();
+  s.x().Click(1);
+  s.x().Sync();
+  const Image expected = Expected(1024, 768, {{ParkX, ParkY}});
+  const Image shown = s.WaitFor(expected);
+  EXPECT_EQ(shown, expected) << Difference(shown, expected);
+}
+
+TEST(RealWindow, KeysOtherThanEscChangeNothingAndEscEndsAtOnce) {
+  Session s(1024, 768);
+  ASSERT_TRUE(s.WaitUntilReady()) << s.program().Stderr();
+  s.x().MoveTo(700, 100);
+  s.x().Sync();
+  const Image expected = Expected(1024, 768, {{700, 100}});
+  ASSERT_EQ(s.WaitFor(expected), expected);
+
+  for (const unsigned long key : {XK_a, XK_Return, XK_space, XK_Tab, XK_BackSpace, XK_F1, XK_q}) {
+    s.x().TapKey(key);
+  }
+  s.x().Sync();
+  std::this_thread::sleep_for(milliseconds(300));
+  EXPECT_EQ(s.x().Screen(), expected);
+  ASSERT_TRUE(s.program().Running());
+
+  s.x().TapKey(XK_Escape);
+  s.x().Sync();
+  const auto status = s.program().WaitForExit(Budget(1000));
+  ASSERT_TRUE(status.has_value()) << "still running a second after Esc";
+  EXPECT_EQ(ExitCode(*status), 0);
+}
+
+TEST(RealWindow, AFloodOfMovesDrawsEveryFrame) {
+  constexpr int Count = 10000;
+  Moves moves;
+  for (int i = 0; i < Count; ++i) {
+    int x = 512 + static_cast<int>(std::lround(450 * std::sin(i * 0.0123)));
+    int y = 330 + static_cast<int>(std::lround(300 * std::sin(i * 0.0171 + 1)));
+    // A move to where the pointer already is sends no event.
+    if (!moves.empty() && moves.back() == std::pair{x, y}) {
+      x += 1;
+    }
+    moves.emplace_back(x, y);
+  }
+  Session s(1024, 768);
+  ASSERT_TRUE(s.WaitUntilReady()) << s.program().Stderr();
+  for (const auto& [x, y] : moves) {
+    s.x().MoveTo(x, y);
+  }
+  s.x().Sync();
+  const auto sent = std::chrono::steady_clock::now();
+  const Image expected = Expected(1024, 768, moves);
+  const Image shown = s.WaitFor(expected);
+  const auto shown_after = std::chrono::steady_clock::now() - sent;
+  EXPECT_EQ(shown, expected) << Difference(shown, expected);
+  EXPECT_LE(shown_after, Budget(1000));
+  EXPECT_TRUE(s.program().Running());
+}
+
+TEST(RealWindow, NothingDrawnIsLostWhenCoveredOrResized) {
+  Session s(1024, 768);
+  ASSERT_TRUE(s.WaitUntilReady()) << s.program().Stderr();
+  s.x().MoveTo(700, 100);
+  s.x().MoveTo(200, 300);
+  s.x().Sync();
+  const Image expected = Expected(1024, 768, {{700, 100}, {200, 300}});
+  ASSERT_EQ(s.WaitFor(expected), expected);
+
+  // Away from the pointer: a window appearing or going under the pointer counts as a move.
+  s.x().CoverAndUncover(300, 150, 700, 550);
+  Image shown = s.WaitFor(expected);
+  EXPECT_EQ(shown, expected) << "after being covered: " << Difference(shown, expected);
+
+  s.x().Resize(s.window(), 500, 400);
+  s.x().Resize(s.window(), 1024, 768);
+  shown = s.WaitFor(expected);
+  EXPECT_EQ(shown, expected) << "after shrinking and growing: " << Difference(shown, expected);
+}
+
+struct Ending {
+  const char* what;
+  int signal;  // 0: the window manager's close request
+};
+
+class EndsCleanly : public testing::TestWithParam<Ending> {};
+
+TEST_P(EndsCleanly, WithStatusZero) {
+  Session s(640, 480);
+  ASSERT_TRUE(s.WaitUntilReady()) << s.program().Stderr();
+  if (GetParam().signal == 0) {
+    s.x().RequestClose(s.window());
+  } else {
+    s.program().Signal(GetParam().signal);
+  }
+  const auto status = s.program().WaitForExit(Budget(1000));
+  ASSERT_TRUE(status.has_value()) << GetParam().what << ": still running after a second";
+  EXPECT_EQ(ExitCode(*status), 0) << GetParam().what;
+}
+
+INSTANTIATE_TEST_SUITE_P(CloseRequests, EndsCleanly,
+                         testing::Values(Ending{"WindowClose", 0}, Ending{"SIGTERM", SIGTERM},
+                                         Ending{"SIGINT", SIGINT}),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+int Lines(const std::string& text) {
+  return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+}
+
+struct BadStart {
+  const char* what;
+  std::vector<EnvChange> env;
+  const char* names;  // what the message must speak of
+};
+
+class RefusesToStart : public testing::TestWithParam<BadStart> {};
+
+TEST_P(RefusesToStart, WithOneLineAndStatusOne) {
+  const BadStart& c = GetParam();
+  ChildProcess program(SUNMIRRORS_PROGRAM, {}, c.env);
+  const auto status = program.WaitForExit(seconds(10));
+  ASSERT_TRUE(status.has_value()) << c.what << ": did not end";
+  EXPECT_EQ(ExitCode(*status), 1) << c.what << ": " << program.Stderr();
+  EXPECT_EQ(Lines(program.Stderr()), 1) << c.what << ": " << program.Stderr();
+  EXPECT_NE(program.Stderr().find(c.names), std::string::npos) << program.Stderr();
+}
+
+INSTANTIATE_TEST_SUITE_P(NoDisplay, RefusesToStart,
+                         testing::Values(BadStart{"DISPLAY unset",
+                                                  {{"DISPLAY", std::nullopt},
+                                                   {"WAYLAND_DISPLAY", std::nullopt},
+                                                   {"SDL_VIDEODRIVER", std::nullopt}},
+                                                  "display"},
+                                         BadStart{"DisplayPointingNowhere",
+                                                  {{"DISPLAY", ":32123"},
+                                                   {"WAYLAND_DISPLAY", std::nullopt},
+                                                   {"SDL_VIDEODRIVER", std::nullopt}},
+                                                  "display"}));
+
+TEST(RefusesToStartWithoutAFont, WithOneLineAndStatusOne) {
+  Xvfb xvfb(320, 240);
+  XClient keep_server_up(xvfb.Display());
+  // A fontconfig configuration that knows no font directory.
+  char dir[] = "/tmp/sunmirrors-nofonts-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string config = std::string(dir) + "/fonts.conf";
+  FILE* file = std::fopen(config.c_str(), "w");
+  ASSERT_NE(file, nullptr);
+  std::fputs("<?xml version=\"1.0\"?>\n<fontconfig><cachedir>", file);
+  std::fputs(dir, file);
+  std::fputs("</cachedir></fontconfig>\n", file);
+  std::fclose(file);
+
+  ChildProcess program(SUNMIRRORS_PROGRAM, {},
+                       {{"DISPLAY", xvfb.Display()}, {"FONTCONFIG_FILE", config}});
+  const auto status = program.WaitForExit(seconds(10));
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(ExitCode(*status), 1) << program.Stderr();
+  EXPECT_EQ(Lines(program.Stderr()), 1) << program.Stderr();
+  EXPECT_NE(program.Stderr().find("font"), std::string::npos) << program.Stderr();
+  std::remove(config.c_str());
+  std::filesystem::remove_all(dir);
+}
+
+TEST(CommandLine, AStrayArgumentGetsAUsageLine) {
+  ChildProcess program(SUNMIRRORS_PROGRAM, {"--fullscreen"}, {{"DISPLAY", std::nullopt}});
+  const auto status = program.WaitForExit(seconds(10));
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(ExitCode(*status), 2);
+  EXPECT_EQ(Lines(program.Stderr()), 1) << program.Stderr();
+  EXPECT_EQ(program.Stderr().rfind("usage: sunmirrors", 0), 0U) << program.Stderr();
+}
+
+}  // namespace
+}  // namespace sunmirrors::testing_x

@@ -1,0 +1,103 @@
+#include "tests/xserver/child_process.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <csignal>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+namespace sunmirrors::testing_x {
+
+ChildProcess::ChildProcess(const std::string& path, const std::vector<std::string>& args,
+                           const std::vector<EnvChange>& env, bool keep_stdout) {
+  char name[] = "/tmp/sunmirrors-stderr-XXXXXX";
+  const int err = mkstemp(name);
+  if (err < 0) {
+    throw std::runtime_error("cannot make a file for the child's stderr");
+  }
+  stderr_path_ = name;
+  std::vector<std::string> argv_text{path};
+  argv_text.insert(argv_text.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  argv.reserve(argv_text.size() + 1);
+  for (std::string& a : argv_text) {
+    argv.push_back(a.data());
+  }
+  argv.push_back(nullptr);
+
+  pid_ = fork();
+  if (pid_ < 0) {
+    throw std::runtime_error("cannot fork");
+  }
+  if (pid_ == 0) {
+    for (const auto& [key, value] : env) {
+      if (value) {
+        setenv(key.c_str(), value->c_str(), 1);
+      } else {
+        unsetenv(key.c_str());
+      }
+    }
+    dup2(err, STDERR_FILENO);
+    if (!keep_stdout) {
+      const int null = open("/dev/null", O_WRONLY);
+      dup2(null, STDOUT_FILENO);
+    }
+    execv(path.c_str(), argv.data());
+    _exit(127);
+  }
+  close(err);
+}
+
+ChildProcess::~ChildProcess() {
+  if (Running()) {
+    kill(pid_, SIGKILL);
+    WaitForExit(std::chrono::seconds(5));
+  }
+  unlink(stderr_path_.c_str());
+}
+
+std::optional<int> ChildProcess::WaitForExit(std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!status_) {
+    int status = 0;
+    const pid_t done = waitpid(pid_, &status, WNOHANG);
+    if (done == pid_) {
+      status_ = status;
+      break;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) {
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return status_;
+}
+
+bool ChildProcess::Running() {
+  return !WaitForExit(std::chrono::milliseconds(0)).has_value();
+}
+
+void ChildProcess::Signal(int signal) const {
+  kill(pid_, signal);
+}
+
+std::string ChildProcess::Stderr() const {
+  std::ifstream in(stderr_path_);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::optional<int> ExitCode(int status) {
+  if (WIFEXITED(status)) {
+    return WEXITSTATUS(status);
+  }
+  return std::nullopt;
+}
+
+}  // namespace sunmirrors::testing_x

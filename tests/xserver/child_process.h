@@ -1,0 +1,44 @@
+// A program started by a test, with its stderr kept in a file; killed if still running at the end.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace sunmirrors::testing_x {
+
+// An environment change for the child: a value to set, or nullopt to unset the variable.
+using EnvChange = std::pair<std::string, std::optional<std::string>>;
+
+class ChildProcess {
+ public:
+  ChildProcess(const std::string& path, const std::vector<std::string>& args,
+               const std::vector<EnvChange>& env, bool keep_stdout = false);
+  ~ChildProcess();
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+  ChildProcess(ChildProcess&&) = delete;
+  ChildProcess& operator=(ChildProcess&&) = delete;
+
+  pid_t Pid() const { return pid_; }
+  // The wait status once the child has ended within the timeout.
+  std::optional<int> WaitForExit(std::chrono::milliseconds timeout);
+  bool Running();
+  void Signal(int signal) const;
+  // What the child wrote to stderr so far.
+  std::string Stderr() const;
+
+ private:
+  pid_t pid_ = -1;
+  std::optional<int> status_;
+  std::string stderr_path_;
+};
+
+// The exit code of a wait status, or nullopt when the child was killed by a signal.
+std::optional<int> ExitCode(int status);
+
+}  // namespace sunmirrors::testing_x

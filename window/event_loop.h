@@ -1,0 +1,14 @@
+// The frame cycle: hands SDL's events to Form1's handlers in arrival order, one frame for every
+// pointer event, and after each batch of waiting events shows what the batch drew.
+#pragma once
+
+#include "window/canvas_surface.h"
+#include "window/form1.h"
+#include "window/sdl_window.h"
+
+namespace sunmirrors {
+
+// Runs until Esc or a close request; returns the exit status. Form1 draws on the canvas.
+int RunEventLoop(SdlWindow& window, CanvasSurface& canvas, Form1& form);
+
+}  // namespace sunmirrors
