@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -206,6 +207,7 @@ TEST(RealWindow, AFloodOfMovesDrawsEveryFrame) {
     }
     moves.emplace_back(x, y);
   }
+  const Image expected = Expected(1024, 768, moves);
   Session s(1024, 768);
   ASSERT_TRUE(s.WaitUntilReady()) << s.program().Stderr();
   for (const auto& [x, y] : moves) {
@@ -213,11 +215,13 @@ TEST(RealWindow, AFloodOfMovesDrawsEveryFrame) {
   }
   s.x().Sync();
   const auto sent = std::chrono::steady_clock::now();
-  const Image expected = Expected(1024, 768, moves);
   const Image shown = s.WaitFor(expected);
   const auto shown_after = std::chrono::steady_clock::now() - sent;
   EXPECT_EQ(shown, expected) << Difference(shown, expected);
   EXPECT_LE(shown_after, Budget(1000));
+  std::cout << "last of " << Count << " moves on screen "
+            << std::chrono::duration_cast<milliseconds>(shown_after).count()
+            << " ms after it was sent\n";
   EXPECT_TRUE(s.program().Running());
 }
 

@@ -5,6 +5,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#include <cstring>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -208,10 +209,17 @@ Image XClient::Screen() {
   Image image{attributes.width, attributes.height, {}};
   image.pixels.resize(static_cast<std::size_t>(image.width) *
                       static_cast<std::size_t>(image.height));
+  const bool packed = shot->bits_per_pixel == 32 && shot->byte_order == LSBFirst;
   std::size_t i = 0;
   for (int y = 0; y < image.height; ++y) {
+    const char* row = shot->data + static_cast<std::ptrdiff_t>(y) * shot->bytes_per_line;
     for (int x = 0; x < image.width; ++x) {
-      const unsigned long p = XGetPixel(shot, x, y);
+      std::uint32_t p = 0;
+      if (packed) {
+        std::memcpy(&p, row + static_cast<std::ptrdiff_t>(x) * 4, sizeof p);
+      } else {
+        p = static_cast<std::uint32_t>(XGetPixel(shot, x, y));
+      }
       image.pixels[i++] = Rgb(static_cast<std::uint8_t>(p >> 16U),
                               static_cast<std::uint8_t>(p >> 8U), static_cast<std::uint8_t>(p));
     }
