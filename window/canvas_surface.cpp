@@ -60,18 +60,33 @@ int Nearest(double v) {
   return static_cast<int>(std::lround(v));
 }
 
+// Rows are padded past a power-of-two length: steep lines step a row at a time, and with a
+// 4096-byte stride (a 1024-pixel canvas) every step would land in the same cache set.
+constexpr int RowPadding = 16;
+
 }  // namespace
+
+CanvasSurface::Pixels32 CanvasSurface::MakePixels(int width, int height) {
+  Pixels32 made;
+  const int stride = width + RowPadding;
+  made.buffer.assign(static_cast<std::size_t>(stride) * static_cast<std::size_t>(height),
+                     OpaqueBlack);
+  made.surface.reset(SDL_CreateRGBSurfaceWithFormatFrom(made.buffer.data(), width, height, 32,
+                                                        stride * 4, SDL_PIXELFORMAT_ARGB8888));
+  if (!made.surface) {
+    throw SdlFailure("cannot make the canvas");
+  }
+  return made;
+}
+
+namespace {}  // namespace
 
 CanvasSurface::CanvasSurface(int width, int height, Font font)
     : font_(std::move(font)), screen_width_(width), screen_height_(height) {
   if (width <= 0 || height <= 0) {
     throw std::runtime_error("a canvas needs a positive size");
   }
-  pixels_.reset(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888));
-  if (!pixels_) {
-    throw SdlFailure("cannot make the canvas");
-  }
-  SDL_FillRect(pixels_.get(), nullptr, OpaqueBlack);
+  canvas_ = MakePixels(width, height);
   MakeRenderer();
 }
 
@@ -82,7 +97,7 @@ void CanvasSurface::MakeRenderer() {
   renderer_.reset();
   // SDL's own Bresenham lines: the same ends always give the same pixels, which erasing needs.
   SDL_SetHint(SDL_HINT_RENDER_LINE_METHOD, "2");
-  renderer_.reset(SDL_CreateSoftwareRenderer(pixels_.get()));
+  renderer_.reset(SDL_CreateSoftwareRenderer(canvas_.surface.get()));
   if (!renderer_) {
     throw SdlFailure("cannot make the canvas renderer");
   }
@@ -227,7 +242,7 @@ void CanvasSurface::PrintLine(std::string_view text) {
 
 SDL_Surface& CanvasSurface::Pixels() {
   SDL_RenderFlush(renderer_.get());
-  return *pixels_;
+  return *canvas_.surface;
 }
 
 Colour CanvasSurface::PixelAt(int x, int y) {
@@ -256,18 +271,13 @@ void CanvasSurface::GrowTo(int width, int height) {
   if (width <= Width() && height <= Height()) {
     return;
   }
-  std::unique_ptr<SDL_Surface, SurfaceFree> grown(SDL_CreateRGBSurfaceWithFormat(
-      0, std::max(width, Width()), std::max(height, Height()), 32, SDL_PIXELFORMAT_ARGB8888));
-  if (!grown) {
-    throw SdlFailure("cannot grow the canvas");
-  }
-  SDL_FillRect(grown.get(), nullptr, OpaqueBlack);
+  Pixels32 grown = MakePixels(std::max(width, Width()), std::max(height, Height()));
   SDL_RenderFlush(renderer_.get());
-  SDL_SetSurfaceBlendMode(pixels_.get(), SDL_BLENDMODE_NONE);
-  SDL_BlitSurface(pixels_.get(), nullptr, grown.get(), nullptr);
+  SDL_SetSurfaceBlendMode(canvas_.surface.get(), SDL_BLENDMODE_NONE);
+  SDL_BlitSurface(canvas_.surface.get(), nullptr, grown.surface.get(), nullptr);
   printed_ = {};
   renderer_.reset();
-  pixels_ = std::move(grown);
+  canvas_ = std::move(grown);
   MakeRenderer();
 }
 

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "window/font.h"
 #include "window/surface.h"
@@ -37,8 +38,8 @@ class CanvasSurface final : public Surface {
   void End() override { ended_ = true; }
 
   bool Ended() const { return ended_; }
-  int Width() const { return pixels_->w; }
-  int Height() const { return pixels_->h; }
+  int Width() const { return canvas_.surface->w; }
+  int Height() const { return canvas_.surface->h; }
 
   // Everything drawn so far, as ARGB8888 pixels.
   SDL_Surface& Pixels();
@@ -72,6 +73,13 @@ class CanvasSurface final : public Surface {
     int height = 0;
   };
 
+  // The pixels and the SDL surface over them.
+  struct Pixels32 {
+    std::vector<Uint32> buffer;
+    std::unique_ptr<SDL_Surface, SurfaceFree> surface;
+  };
+  static Pixels32 MakePixels(int width, int height);
+
   void MakeRenderer();
   void UseColour(Colour colour);
   void FillSquare(int centre_x, int centre_y);
@@ -79,7 +87,7 @@ class CanvasSurface final : public Surface {
   const PrintedLine& Rendered(std::string_view text);
 
   Font font_;
-  std::unique_ptr<SDL_Surface, SurfaceFree> pixels_;
+  Pixels32 canvas_;
   std::unique_ptr<SDL_Renderer, RendererFree> renderer_;
   PrintedLine printed_;
   int screen_width_ = 0;
