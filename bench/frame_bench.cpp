@@ -34,7 +34,7 @@ void Frame(benchmark::State& state) {
   form.Form_Initialize();
   const auto path = CircleAround(width, height);
   std::size_t i = 0;
-  for (auto _ : state) {
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop
     const auto [x, y] = path[i++ % path.size()];
     form.Main(x, y, 0);
     // Everything drawn has reached the pixels, as the window needs before it copies them.

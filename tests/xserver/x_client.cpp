@@ -228,6 +228,17 @@ Image XClient::Screen() {
   return image;
 }
 
+Colour XClient::PixelAt(int x, int y) {
+  XImage* shot = XGetImage(display_, DefaultRootWindow(display_), x, y, 1, 1, AllPlanes, ZPixmap);
+  if (shot == nullptr) {
+    throw std::runtime_error("cannot read the screen");
+  }
+  const unsigned long p = XGetPixel(shot, 0, 0);
+  XDestroyImage(shot);
+  return Rgb(static_cast<std::uint8_t>(p >> 16U), static_cast<std::uint8_t>(p >> 8U),
+             static_cast<std::uint8_t>(p));
+}
+
 Image XClient::WaitForScreen(const std::function<bool(const Image&)>& done,
                              std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;

@@ -69,6 +69,8 @@ class XClient {
   void Sync();
 
   Image Screen();
+  // One pixel of the screen: a cheap probe for timing.
+  Colour PixelAt(int x, int y);
   // Reads the screen until it satisfies the test or the time is up; returns the last picture.
   Image WaitForScreen(const std::function<bool(const Image&)>& done,
                       std::chrono::milliseconds timeout);
