@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -248,13 +249,25 @@ TEST(RealWindow, NothingDrawnIsLostWhenCoveredOrResized) {
 struct Ending {
   const char* what;
   int signal;  // 0: the window manager's close request
+  bool mid_flood;
 };
+
+// Sends a flood of moves without waiting for it to be drawn.
+void Flood(XClient& x, int count) {
+  for (int i = 0; i < count; ++i) {
+    x.MoveTo(100 + (i * 7) % 800, 100 + (i * 13) % 500);
+  }
+  x.Sync();
+}
 
 class EndsCleanly : public testing::TestWithParam<Ending> {};
 
 TEST_P(EndsCleanly, WithStatusZero) {
   Session s(640, 480);
   ASSERT_TRUE(s.WaitUntilReady()) << s.program().Stderr();
+  if (GetParam().mid_flood) {
+    Flood(s.x(), 10000);
+  }
   if (GetParam().signal == 0) {
     s.x().RequestClose(s.window());
   } else {
@@ -266,8 +279,11 @@ TEST_P(EndsCleanly, WithStatusZero) {
 }
 
 INSTANTIATE_TEST_SUITE_P(CloseRequests, EndsCleanly,
-                         testing::Values(Ending{"WindowClose", 0}, Ending{"SIGTERM", SIGTERM},
-                                         Ending{"SIGINT", SIGINT}),
+                         testing::Values(Ending{"WindowClose", 0, false},
+                                         Ending{"SIGTERM", SIGTERM, false},
+                                         Ending{"SIGINT", SIGINT, false},
+                                         Ending{"SIGTERMMidFlood", SIGTERM, true},
+                                         Ending{"SIGINTMidFlood", SIGINT, true}),
                          [](const auto& info) { return std::string(info.param.what); });
 
 int Lines(const std::string& text) {
@@ -327,6 +343,100 @@ TEST(RefusesToStartWithoutAFont, WithOneLineAndStatusOne) {
   EXPECT_NE(program.Stderr().find("font"), std::string::npos) << program.Stderr();
   std::remove(config.c_str());
   std::filesystem::remove_all(dir);
+}
+
+class DyingDisplay : public testing::TestWithParam<bool> {};
+
+TEST_P(DyingDisplay, EndsTheProgramWithStatusOneAndOneLine) {
+  Session s(1024, 768);
+  ASSERT_TRUE(s.WaitUntilReady()) << s.program().Stderr();
+  s.x().MoveTo(700, 100);
+  s.x().Sync();
+  const Image expected = Expected(1024, 768, {{700, 100}});
+  ASSERT_EQ(s.WaitFor(expected), expected);
+  if (GetParam()) {
+    Flood(s.x(), 10000);
+  }
+  s.x().Abandon();
+  s.xvfb().Kill();
+  const auto status = s.program().WaitForExit(Budget(2000));
+  ASSERT_TRUE(status.has_value()) << "still running two seconds after the display went away";
+  EXPECT_EQ(ExitCode(*status), 1) << "killed by a signal, or the wrong status";
+  EXPECT_EQ(Lines(s.program().Stderr()), 1) << s.program().Stderr();
+  EXPECT_NE(s.program().Stderr().find("display"), std::string::npos) << s.program().Stderr();
+}
+
+INSTANTIATE_TEST_SUITE_P(AtRestAndMidFlood, DyingDisplay, testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "MidFlood" : "AtRest"; });
+
+class ScreenSize : public testing::TestWithParam<std::pair<int, int>> {};
+
+TEST_P(ScreenSize, StartsDrawsAFrameAndEndsOnEsc) {
+  const auto [width, height] = GetParam();
+  Session s(width, height);
+  ASSERT_TRUE(s.WaitUntilReady()) << s.program().Stderr();
+  const int x = width * 7 / 10;
+  const int y = height * 3 / 20;
+  s.x().MoveTo(x, y);
+  s.x().Sync();
+  const Image expected = Expected(width, height, {{x, y}});
+  const Image shown = s.WaitFor(expected, seconds(20));
+  EXPECT_EQ(shown, expected) << Difference(shown, expected);
+  s.x().TapKey(XK_Escape);
+  s.x().Sync();
+  const auto status = s.program().WaitForExit(Budget(1000));
+  ASSERT_TRUE(status.has_value()) << "still running a second after Esc";
+  EXPECT_EQ(ExitCode(*status), 0);
+}
+
+// 320 x 240 is smaller than the layout expects: the pivots stand above the target.
+INSTANTIATE_TEST_SUITE_P(SmallAndLarge, ScreenSize,
+                         testing::Values(std::pair{320, 240}, std::pair{3840, 2160}),
+                         [](const auto& info) {
+                           return std::to_string(info.param.first) + "x" +
+                                  std::to_string(info.param.second);
+                         });
+
+long ResidentKb(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmRSS:", 0) == 0) {
+      return std::stol(line.substr(6));
+    }
+  }
+  return -1;
+}
+
+TEST(Memory, StaysFlatOverAHundredThousandPointerEvents) {
+  // Freed memory must go back to the allocator at once for the resident set to mean anything.
+  Session s(1024, 768,
+            {{"ASAN_OPTIONS", "quarantine_size_mb=0:thread_local_quarantine_size_kb=0"}});
+  ASSERT_TRUE(s.WaitUntilReady()) << s.program().Stderr();
+  long after_first = 0;
+  constexpr int Batches = 100;
+  constexpr int PerBatch = 1000;
+  for (int batch = 0; batch < Batches; ++batch) {
+    // Each batch wanders low on the screen and ends near the top, where no earlier ray reaches,
+    // so that the end of the batch shows as a green pixel under the pointer.
+    for (int i = 0; i < PerBatch - 1; ++i) {
+      s.x().MoveTo(150 + (i * 7 + batch) % 700, 300 + (i * 13) % 250);
+    }
+    const int end_x = (batch % 2 == 0 ? 100 : 900) + batch % 13;
+    s.x().MoveTo(end_x, 40);
+    s.x().Sync();
+    const Image done = s.x().WaitForScreen(
+        [&](const Image& screen) { return screen.At(end_x, 40) == Green; }, seconds(20));
+    ASSERT_EQ(done.At(end_x, 40), Green) << "batch " << batch << " was never drawn";
+    if (batch == 0) {
+      after_first = ResidentKb(s.program().Pid());
+    }
+  }
+  const long after_all = ResidentKb(s.program().Pid());
+  std::cout << "resident after 1,000 events " << after_first << " kB, after 100,000 " << after_all
+            << " kB\n";
+  EXPECT_LE(after_all - after_first, 1024);
+  EXPECT_TRUE(s.program().Running());
 }
 
 TEST(CommandLine, AStrayArgumentGetsAUsageLine) {

@@ -52,7 +52,9 @@ XClient::XClient(const std::string& display) : display_(XOpenDisplay(display.c_s
 }
 
 XClient::~XClient() {
-  XCloseDisplay(display_);
+  if (display_ != nullptr) {
+    XCloseDisplay(display_);
+  }
 }
 
 unsigned long XClient::AtomNamed(const char* name) {

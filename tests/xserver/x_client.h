@@ -47,6 +47,10 @@ class XClient {
   XClient(XClient&&) = delete;
   XClient& operator=(XClient&&) = delete;
 
+  // Forgets the connection without a word to the server, for when the server has been killed:
+  // any further call would end this process through Xlib's I/O error handler.
+  void Abandon() { display_ = nullptr; }
+
   // Makes an atom exist, as a window manager's presence does (SDL only sets hints whose atoms
   // the server already knows).
   void InternAtom(const char* name);
