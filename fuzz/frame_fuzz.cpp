@@ -38,8 +38,7 @@ void Require(bool holds, const char* what, long value) {
 }
 
 // The layout as the start-up size defines it, and the target as the last-read size does.
-void CheckField(const FieldState& f, long start_width, long start_height, long width,
-                long height) {
+void CheckField(const FieldState& f, long start_width, long start_height, long width, long height) {
   const long centre = start_width / 2;
   const long pivot_y = start_height - 150;
   Require(f.MirrorSize == 50, "MirrorSize changed", f.MirrorSize);
@@ -51,8 +50,7 @@ void CheckField(const FieldState& f, long start_width, long start_height, long w
   Require(f.TWidth == width, "TWidth is not the screen width", f.TWidth);
   Require(f.THeight == height, "THeight is not the screen height", f.THeight);
   Require(f.XX == width / 2, "XX is not the centre", f.XX);
-  Require(f.YY == static_cast<float>(height / 2), "YY is not the centre",
-          static_cast<long>(f.YY));
+  Require(f.YY == static_cast<float>(height / 2), "YY is not the centre", static_cast<long>(f.YY));
   for (const double angle : {f.Theta1, f.Theta2, f.Theta3, f.ThetaA, f.ThetaB}) {
     Require(std::isfinite(angle), "an angle is not finite", 0);
   }
