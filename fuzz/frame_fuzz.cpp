@@ -50,7 +50,8 @@ void CheckField(const FieldState& f, long start_width, long start_height, long w
   Require(f.TWidth == width, "TWidth is not the screen width", f.TWidth);
   Require(f.THeight == height, "THeight is not the screen height", f.THeight);
   Require(f.XX == width / 2, "XX is not the centre", f.XX);
-  Require(f.YY == static_cast<float>(height / 2), "YY is not the centre", static_cast<long>(f.YY));
+  const long half_height = height / 2;
+  Require(f.YY == static_cast<float>(half_height), "YY is not the centre", static_cast<long>(f.YY));
   for (const double angle : {f.Theta1, f.Theta2, f.Theta3, f.ThetaA, f.ThetaB}) {
     Require(std::isfinite(angle), "an angle is not finite", 0);
   }
