@@ -119,6 +119,7 @@ TEST_P(WindowOnScreen, CoversTheScreenWithoutDecorationOrTaskBarEntry) {
   EXPECT_EQ(g.y, 0);
   EXPECT_EQ(g.width, width);
   EXPECT_EQ(g.height, height);
+  EXPECT_EQ(s.x().Name(s.window()), "Form1");
 
   const std::vector<std::string> state = s.x().AtomList(s.window(), "_NET_WM_STATE");
   EXPECT_NE(std::find(state.begin(), state.end(), "_NET_WM_STATE_SKIP_TASKBAR"), state.end());

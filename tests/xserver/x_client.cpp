@@ -103,6 +103,16 @@ WindowGeometry XClient::Geometry(unsigned long window) {
   return {x, y, attributes.width, attributes.height};
 }
 
+std::string XClient::Name(unsigned long window) {
+  char* name = nullptr;
+  std::string text;
+  if (XFetchName(display_, window, &name) != 0 && name != nullptr) {
+    text = name;
+    XFree(name);
+  }
+  return text;
+}
+
 std::vector<std::string> XClient::AtomList(unsigned long window, const char* property) {
   std::vector<std::string> names;
   Atom type = 0;

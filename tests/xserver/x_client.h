@@ -58,6 +58,7 @@ class XClient {
   // The viewable top-level window of this process, once it is mapped.
   std::optional<unsigned long> WaitForWindow(int pid, std::chrono::milliseconds timeout);
   WindowGeometry Geometry(unsigned long window);
+  std::string Name(unsigned long window);
   std::vector<std::string> AtomList(unsigned long window, const char* property);
   std::vector<long> Cardinals(unsigned long window, const char* property);
   void Resize(unsigned long window, int width, int height);
