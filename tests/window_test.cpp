@@ -92,6 +92,27 @@ class Session {
     return x_.WaitForScreen([&](const Image& s) { return s == expected; }, timeout);
   }
 
+  // Moves the pointer through these places. Returns what the screen showed last, and the canvas
+  // surface's picture of the same frames, which it must equal.
+  std::pair<Image, Image> MoveThrough(const Moves& moves, milliseconds timeout = seconds(10)) {
+    for (const auto& [x, y] : moves) {
+      x_.MoveTo(x, y);
+    }
+    x_.Sync();
+    Image expected = Expected(width_, height_, moves);
+    Image shown = WaitFor(expected, timeout);
+    return {std::move(shown), std::move(expected)};
+  }
+
+  // Esc must end the program at once, with status 0.
+  void ExpectEscEnds() {
+    x_.TapKey(XK_Escape);
+    x_.Sync();
+    const auto status = program_->WaitForExit(Budget(1000));
+    ASSERT_TRUE(status.has_value()) << "still running a second after Esc";
+    EXPECT_EQ(ExitCode(*status), 0);
+  }
+
   XClient& x() { return x_; }
   ChildProcess& program() { return *program_; }
   Xvfb& xvfb() { return xvfb_; }
@@ -145,10 +166,7 @@ INSTANTIATE_TEST_SUITE_P(ScreenSizes, WindowOnScreen,
 TEST(RealWindow, APointerMoveDrawsTheFrame) {
   Session s(1024, 768);
   ASSERT_TRUE(s.WaitUntilReady()) << s.program().Stderr();
-  s.x().MoveTo(700, 100);
-  s.x().Sync();
-  const Image expected = Expected(1024, 768, {{700, 100}});
-  const Image shown = s.WaitFor(expected);
+  const auto [shown, expected] = s.MoveThrough({{700, 100}});
   EXPECT_EQ(shown, expected) << Difference(shown, expected);
   // The picture's landmarks, read off the X server itself.
   EXPECT_EQ(shown.At(522, 384), Red) << "target ring";
@@ -177,10 +195,8 @@ TEST(RealWindow, AButtonPressWithoutAMoveDrawsAFrame) {
 TEST(RealWindow, KeysOtherThanEscChangeNothingAndEscEndsAtOnce) {
   Session s(1024, 768);
   ASSERT_TRUE(s.WaitUntilReady()) << s.program().Stderr();
-  s.x().MoveTo(700, 100);
-  s.x().Sync();
-  const Image expected = Expected(1024, 768, {{700, 100}});
-  ASSERT_EQ(s.WaitFor(expected), expected);
+  const auto [shown, expected] = s.MoveThrough({{700, 100}});
+  ASSERT_EQ(shown, expected) << Difference(shown, expected);
 
   for (const unsigned long key : {XK_a, XK_Return, XK_space, XK_Tab, XK_BackSpace, XK_F1, XK_q}) {
     s.x().TapKey(key);
@@ -189,12 +205,7 @@ TEST(RealWindow, KeysOtherThanEscChangeNothingAndEscEndsAtOnce) {
   std::this_thread::sleep_for(milliseconds(300));
   EXPECT_EQ(s.x().Screen(), expected);
   ASSERT_TRUE(s.program().Running());
-
-  s.x().TapKey(XK_Escape);
-  s.x().Sync();
-  const auto status = s.program().WaitForExit(Budget(1000));
-  ASSERT_TRUE(status.has_value()) << "still running a second after Esc";
-  EXPECT_EQ(ExitCode(*status), 0);
+  s.ExpectEscEnds();
 }
 
 TEST(RealWindow, AFloodOfMovesDrawsEveryFrame) {
@@ -230,11 +241,8 @@ TEST(RealWindow, AFloodOfMovesDrawsEveryFrame) {
 TEST(RealWindow, NothingDrawnIsLostWhenCoveredOrResized) {
   Session s(1024, 768);
   ASSERT_TRUE(s.WaitUntilReady()) << s.program().Stderr();
-  s.x().MoveTo(700, 100);
-  s.x().MoveTo(200, 300);
-  s.x().Sync();
-  const Image expected = Expected(1024, 768, {{700, 100}, {200, 300}});
-  ASSERT_EQ(s.WaitFor(expected), expected);
+  const auto [first_shown, expected] = s.MoveThrough({{700, 100}, {200, 300}});
+  ASSERT_EQ(first_shown, expected) << Difference(first_shown, expected);
 
   // Away from the pointer: a window appearing or going under the pointer counts as a move.
   s.x().CoverAndUncover(300, 150, 700, 550);
@@ -351,10 +359,8 @@ class DyingDisplay : public testing::TestWithParam<bool> {};
 TEST_P(DyingDisplay, EndsTheProgramWithStatusOneAndOneLine) {
   Session s(1024, 768);
   ASSERT_TRUE(s.WaitUntilReady()) << s.program().Stderr();
-  s.x().MoveTo(700, 100);
-  s.x().Sync();
-  const Image expected = Expected(1024, 768, {{700, 100}});
-  ASSERT_EQ(s.WaitFor(expected), expected);
+  const auto [shown, expected] = s.MoveThrough({{700, 100}});
+  ASSERT_EQ(shown, expected) << Difference(shown, expected);
   if (GetParam()) {
     Flood(s.x(), 10000);
   }
@@ -378,16 +384,9 @@ TEST_P(ScreenSize, StartsDrawsAFrameAndEndsOnEsc) {
   ASSERT_TRUE(s.WaitUntilReady()) << s.program().Stderr();
   const int x = width * 7 / 10;
   const int y = height * 3 / 20;
-  s.x().MoveTo(x, y);
-  s.x().Sync();
-  const Image expected = Expected(width, height, {{x, y}});
-  const Image shown = s.WaitFor(expected, seconds(20));
+  const auto [shown, expected] = s.MoveThrough({{x, y}}, seconds(20));
   EXPECT_EQ(shown, expected) << Difference(shown, expected);
-  s.x().TapKey(XK_Escape);
-  s.x().Sync();
-  const auto status = s.program().WaitForExit(Budget(1000));
-  ASSERT_TRUE(status.has_value()) << "still running a second after Esc";
-  EXPECT_EQ(ExitCode(*status), 0);
+  s.ExpectEscEnds();
 }
 
 // 320 x 240 is smaller than the layout expects: the pivots stand above the target.
