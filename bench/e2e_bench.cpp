@@ -88,17 +88,6 @@ long CpuTicks(pid_t pid) {
   return utime + stime;
 }
 
-long PeakResidentKb(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmHWM:", 0) == 0) {
-      return std::stol(line.substr(6));
-    }
-  }
-  return -1;
-}
-
 int Run(bool smoke) {
   Xvfb xvfb(Width, Height);
   XClient x(xvfb.Display());
@@ -179,7 +168,7 @@ int Run(bool smoke) {
   report({std::string("CPU at rest over ") + (smoke ? "1 s" : "5 s"),
           std::to_string(idle) + " ticks", "0 ticks", idle == 0});
 
-  const long peak_kb = PeakResidentKb(program.Pid());
+  const long peak_kb = program.StatusKb("VmHWM");
   report({"peak resident memory", Format("%.1f MB", static_cast<double>(peak_kb) / 1024), "40 MB",
           peak_kb > 0 && peak_kb <= 40L * 1024});
 

@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -397,17 +396,6 @@ INSTANTIATE_TEST_SUITE_P(SmallAndLarge, ScreenSize,
                                   std::to_string(info.param.second);
                          });
 
-long ResidentKb(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmRSS:", 0) == 0) {
-      return std::stol(line.substr(6));
-    }
-  }
-  return -1;
-}
-
 TEST(Memory, StaysFlatOverAHundredThousandPointerEvents) {
   // Freed memory must go back to the allocator at once for the resident set to mean anything.
   Session s(1024, 768,
@@ -429,10 +417,10 @@ TEST(Memory, StaysFlatOverAHundredThousandPointerEvents) {
         [&](const Image& screen) { return screen.At(end_x, 40) == Green; }, seconds(20));
     ASSERT_EQ(done.At(end_x, 40), Green) << "batch " << batch << " was never drawn";
     if (batch == 0) {
-      after_first = ResidentKb(s.program().Pid());
+      after_first = s.program().StatusKb("VmRSS");
     }
   }
-  const long after_all = ResidentKb(s.program().Pid());
+  const long after_all = s.program().StatusKb("VmRSS");
   std::cout << "resident after 1,000 events " << after_first << " kB, after 100,000 " << after_all
             << " kB\n";
   EXPECT_LE(after_all - after_first, 1024);

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <string>
 #include <thread>
 
 namespace sunmirrors::testing_x {
@@ -84,6 +85,18 @@ bool ChildProcess::Running() {
 
 void ChildProcess::Signal(int signal) const {
   kill(pid_, signal);
+}
+
+long ChildProcess::StatusKb(const std::string& field) const {
+  std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+  const std::string key = field + ":";
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind(key, 0) == 0) {
+      return std::stol(line.substr(key.size()));
+    }
+  }
+  return -1;
 }
 
 std::string ChildProcess::Stderr() const {

@@ -29,6 +29,8 @@ class ChildProcess {
   std::optional<int> WaitForExit(std::chrono::milliseconds timeout);
   bool Running();
   void Signal(int signal) const;
+  // A size field of /proc/<pid>/status in kB, such as "VmRSS" or "VmHWM"; -1 if there is none.
+  long StatusKb(const std::string& field) const;
   // What the child wrote to stderr so far.
   std::string Stderr() const;
 
