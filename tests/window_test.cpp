@@ -128,6 +128,11 @@ class Session {
   std::optional<unsigned long> window_;
 };
 
+// Names a screen-size case "1024x768".
+std::string SizeName(const testing::TestParamInfo<std::pair<int, int>>& info) {
+  return std::to_string(info.param.first) + "x" + std::to_string(info.param.second);
+}
+
 class WindowOnScreen : public testing::TestWithParam<std::pair<int, int>> {};
 
 TEST_P(WindowOnScreen, CoversTheScreenWithoutDecorationOrTaskBarEntry) {
@@ -156,11 +161,7 @@ TEST_P(WindowOnScreen, CoversTheScreenWithoutDecorationOrTaskBarEntry) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ScreenSizes, WindowOnScreen,
-                         testing::Values(std::pair{1024, 768}, std::pair{1280, 720}),
-                         [](const auto& info) {
-                           return std::to_string(info.param.first) + "x" +
-                                  std::to_string(info.param.second);
-                         });
+                         testing::Values(std::pair{1024, 768}, std::pair{1280, 720}), SizeName);
 
 TEST(RealWindow, APointerMoveDrawsTheFrame) {
   Session s(1024, 768);
@@ -390,11 +391,7 @@ TEST_P(ScreenSize, StartsDrawsAFrameAndEndsOnEsc) {
 
 // 320 x 240 is smaller than the layout expects: the pivots stand above the target.
 INSTANTIATE_TEST_SUITE_P(SmallAndLarge, ScreenSize,
-                         testing::Values(std::pair{320, 240}, std::pair{3840, 2160}),
-                         [](const auto& info) {
-                           return std::to_string(info.param.first) + "x" +
-                                  std::to_string(info.param.second);
-                         });
+                         testing::Values(std::pair{320, 240}, std::pair{3840, 2160}), SizeName);
 
 TEST(Memory, StaysFlatOverAHundredThousandPointerEvents) {
   // Freed memory must go back to the allocator at once for the resident set to mean anything.

@@ -200,9 +200,11 @@ void CanvasSurface::Point(float x, float y, Colour colour) {
   if (!Inside(x, y, SDL_Rect{-margin, -margin, Width() + 2 * margin, Height() + 2 * margin})) {
     return;
   }
+  const int column = Nearest(x);
+  const int row = Nearest(y);
   UseColour(colour);
-  FillSquare(Nearest(x), Nearest(y));
-  MarkChanged(Nearest(x), Nearest(y), Nearest(x), Nearest(y));
+  FillSquare(column, row);
+  MarkChanged(column, row, column, row);
 }
 
 void CanvasSurface::SetPrintPosition(float x, float y) {
