@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "window/canvas_surface.h"
+#include "window/sdl/canvas_surface.h"
 #include "window/form1.h"
 
 namespace sunmirrors {

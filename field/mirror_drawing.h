@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "window/surface.h"
+#include "field/surface.h"
 
 namespace sunmirrors {
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "field/field_state.h"
-#include "window/surface.h"
+#include "field/surface.h"
 
 namespace sunmirrors {
 

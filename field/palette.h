@@ -1,7 +1,7 @@
 // The colours of the picture.
 #pragma once
 
-#include "window/surface.h"
+#include "field/surface.h"
 
 namespace sunmirrors {
 

@@ -14,8 +14,8 @@
 
 #include "field/field_state.h"
 #include "tests/support/recording_surface.h"
-#include "window/canvas_surface.h"
-#include "window/font.h"
+#include "window/sdl/canvas_surface.h"
+#include "window/sdl/font.h"
 #include "window/form1.h"
 
 namespace {

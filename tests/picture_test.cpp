@@ -9,7 +9,7 @@
 #include "field/palette.h"
 #include "tests/support/canvas_pixels.h"
 #include "tests/support/recording_surface.h"
-#include "window/canvas_surface.h"
+#include "window/sdl/canvas_surface.h"
 #include "window/form1.h"
 
 namespace sunmirrors {

@@ -19,7 +19,7 @@
 #include "tests/xserver/child_process.h"
 #include "tests/xserver/x_client.h"
 #include "tests/xserver/xvfb.h"
-#include "window/canvas_surface.h"
+#include "window/sdl/canvas_surface.h"
 #include "window/form1.h"
 
 namespace sunmirrors::testing_x {

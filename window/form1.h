@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "field/field_state.h"
-#include "window/surface.h"
+#include "field/surface.h"
 
 namespace sunmirrors {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "window/surface.h"
+#include "field/surface.h"
 
 namespace sunmirrors {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "window/surface.h"
+#include "field/surface.h"
 
 using Display = struct _XDisplay;  // NOLINT(bugprone-reserved-identifier): Xlib's name
 

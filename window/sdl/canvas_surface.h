@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "window/font.h"
-#include "window/surface.h"
+#include "window/sdl/font.h"
+#include "field/surface.h"
 
 namespace sunmirrors {
 

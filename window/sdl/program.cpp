@@ -6,12 +6,12 @@
 #include <memory>
 #include <utility>
 
-#include "window/canvas_surface.h"
-#include "window/display_loss.h"
-#include "window/event_loop.h"
-#include "window/font.h"
+#include "window/sdl/canvas_surface.h"
+#include "window/sdl/display_loss.h"
+#include "window/sdl/event_loop.h"
+#include "window/sdl/font.h"
 #include "window/form1.h"
-#include "window/sdl_window.h"
+#include "window/sdl/sdl_window.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "window/font.h"
+#include "window/sdl/font.h"
 
 #include <SDL_ttf.h>
 #include <fontconfig/fontconfig.h>

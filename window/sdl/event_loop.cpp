@@ -1,4 +1,4 @@
-#include "window/event_loop.h"
+#include "window/sdl/event_loop.h"
 
 #include <SDL.h>
 

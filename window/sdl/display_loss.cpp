@@ -1,4 +1,4 @@
-#include "window/display_loss.h"
+#include "window/sdl/display_loss.h"
 
 #include <SDL.h>
 #include <X11/Xlib.h>

@@ -1,4 +1,4 @@
-#include "window/sdl_window.h"
+#include "window/sdl/sdl_window.h"
 
 #include <cstdlib>
 #include <stdexcept>

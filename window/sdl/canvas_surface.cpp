@@ -1,4 +1,4 @@
-#include "window/canvas_surface.h"
+#include "window/sdl/canvas_surface.h"
 
 #include <SDL_ttf.h>
 
