@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "window/sdl/font.h"
 #include "field/surface.h"
+#include "window/sdl/font.h"
 
 namespace sunmirrors {
 

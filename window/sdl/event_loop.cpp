@@ -1,12 +1,17 @@
 #include "window/sdl/event_loop.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
+
+#include "window/sdl/pointer_gate.h"
 
 namespace sunmirrors {
 namespace {
@@ -57,12 +62,53 @@ std::optional<std::int16_t> CharacterCode(const SDL_Keysym& key) {
   return std::nullopt;
 }
 
+// Lets through only the display's notices of a screen change: SDL would otherwise queue a copy
+// of every X event once they are asked for.
+int KeepScreenChanges(void* window, SDL_Event* event) {
+  if (event->type != SDL_SYSWMEVENT) {
+    return 1;
+  }
+  return static_cast<const SdlWindow*>(window)->IsScreenChange(*event->syswm.msg) ? 1 : 0;
+}
+
+// Prints the number of frames drawn at exit when SUNMIRRORS_FRAME_COUNT is set, so that a test
+// can tell that no pointer event was lost.
+bool FrameCountAsked() {
+  const char* asked = std::getenv("SUNMIRRORS_FRAME_COUNT");
+  return asked != nullptr && *asked != '\0' && *asked != '0';
+}
+
 class EventLoop {
  public:
   EventLoop(SdlWindow& window, CanvasSurface& canvas, Form1& form)
-      : window_(window), canvas_(canvas), form_(form) {}
+      : window_(window), canvas_(canvas), form_(form) {
+    const SDL_Point at = window_.Position();
+    gate_.WindowAt(at.x, at.y);
+    SDL_SetEventFilter(KeepScreenChanges, &window_);
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+  }
+  ~EventLoop() {
+    SDL_EventState(SDL_SYSWMEVENT, SDL_DISABLE);
+    SDL_SetEventFilter(nullptr, nullptr);
+  }
+  EventLoop(const EventLoop&) = delete;
+  EventLoop& operator=(const EventLoop&) = delete;
+  EventLoop(EventLoop&&) = delete;
+  EventLoop& operator=(EventLoop&&) = delete;
 
   int Run() {
+    const int status = Loop();
+    if (FrameCountAsked()) {
+      std::printf("frames: %llu\n", static_cast<unsigned long long>(frames_));
+      std::fflush(stdout);
+    }
+    return status;
+  }
+
+ private:
+  int Loop() {
+    // A Wayland compositor maps the window, and then sends it events, only once it has a picture.
+    Show();
     SDL_Event event;
     for (;;) {
       // Sleeps until something happens: no polling while the pointer rests.
@@ -79,31 +125,31 @@ class EventLoop {
     }
   }
 
- private:
   // False once the program is to end.
   bool Handle(const SDL_Event& event) {
-    const bool entry_motion_due = std::exchange(entry_motion_due_, false);
     switch (event.type) {
       case SDL_QUIT:
         return false;
       case SDL_WINDOWEVENT:
         return OnWindowEvent(event.window);
-      case SDL_DISPLAYEVENT:
-        MeasureScreen();
+      case SDL_SYSWMEVENT:
+        if (window_.FollowScreen(*event.syswm.msg)) {
+          MeasureScreen();
+        }
         return true;
       case SDL_MOUSEMOTION:
-        // SDL reports the pointer's place when the window appears under it. That is not a move:
-        // the window stays black until the pointer really moves or a button is pressed.
-        if (entry_motion_due) {
+        // The window appearing or moving under a resting pointer is not a move of the sun.
+        if (!gate_.Moved(event.motion.x, event.motion.y)) {
           return true;
         }
-        drawn_ = true;
+        ++frames_;
         form_.Form_MouseMove(ButtonsHeld(event.motion.state), ShiftState(),
                              static_cast<float>(event.motion.x),
                              static_cast<float>(event.motion.y));
         break;
       case SDL_MOUSEBUTTONDOWN:
-        drawn_ = true;
+        gate_.Pressed();
+        ++frames_;
         form_.Form_MouseDown(ButtonPressed(event.button.button), ShiftState(),
                              static_cast<float>(event.button.x),
                              static_cast<float>(event.button.y));
@@ -121,9 +167,6 @@ class EventLoop {
 
   bool OnWindowEvent(const SDL_WindowEvent& event) {
     switch (event.event) {
-      case SDL_WINDOWEVENT_ENTER:
-        entry_motion_due_ = !drawn_;
-        break;
       case SDL_WINDOWEVENT_EXPOSED:
         show_all_ = true;
         break;
@@ -133,8 +176,7 @@ class EventLoop {
         MeasureScreen();
         break;
       case SDL_WINDOWEVENT_MOVED:
-      case SDL_WINDOWEVENT_DISPLAY_CHANGED:
-        MeasureScreen();
+        gate_.WindowAt(event.data1, event.data2);
         break;
       case SDL_WINDOWEVENT_CLOSE:
         return false;
@@ -145,7 +187,7 @@ class EventLoop {
   }
 
   void MeasureScreen() {
-    const SDL_Point screen = window_.DisplaySize();
+    const SDL_Point screen = window_.ScreenSize();
     canvas_.SetScreenSize(screen.x, screen.y);
   }
 
@@ -161,8 +203,8 @@ class EventLoop {
   SdlWindow& window_;
   CanvasSurface& canvas_;
   Form1& form_;
-  bool drawn_ = false;  // a pointer event has drawn a frame
-  bool entry_motion_due_ = false;
+  PointerGate gate_;
+  std::uint64_t frames_ = 0;  // pointer events handed to Form1
   bool show_all_ = true;
 };
 

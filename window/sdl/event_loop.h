@@ -2,8 +2,8 @@
 // pointer event, and after each batch of waiting events shows what the batch drew.
 #pragma once
 
-#include "window/sdl/canvas_surface.h"
 #include "window/form1.h"
+#include "window/sdl/canvas_surface.h"
 #include "window/sdl/sdl_window.h"
 
 namespace sunmirrors {

@@ -6,11 +6,12 @@
 #include <memory>
 #include <utility>
 
+#include "window/form1.h"
 #include "window/sdl/canvas_surface.h"
 #include "window/sdl/display_loss.h"
 #include "window/sdl/event_loop.h"
 #include "window/sdl/font.h"
-#include "window/form1.h"
+#include "window/sdl/sdl_video.h"
 #include "window/sdl/sdl_window.h"
 
 namespace {
@@ -23,9 +24,9 @@ int Run() {
   const SdlVideo video;
   EndWhenDisplayIsLost();
   Font font = Font::Find();
-  SdlWindow window;
+  SdlWindow window(video.Driver());
   const SDL_Point size = window.Size();
-  const SDL_Point screen = window.DisplaySize();
+  const SDL_Point screen = window.ScreenSize();
   auto canvas =
       std::make_unique<CanvasSurface>(std::max(size.x, 1), std::max(size.y, 1), std::move(font));
   canvas->SetScreenSize(screen.x, screen.y);

@@ -4,26 +4,18 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <optional>
+#include <string>
+
+#include "window/sdl/x11_screen.h"
 
 namespace sunmirrors {
 
-// SDL's video system, held open for the program's lifetime.
-class SdlVideo {
- public:
-  // Opens a display: X11 where DISPLAY is set, else Wayland where WAYLAND_DISPLAY is (unless
-  // SDL_VIDEODRIVER says otherwise). Throws std::runtime_error naming what is missing.
-  SdlVideo();
-  ~SdlVideo();
-  SdlVideo(const SdlVideo&) = delete;
-  SdlVideo& operator=(const SdlVideo&) = delete;
-  SdlVideo(SdlVideo&&) = delete;
-  SdlVideo& operator=(SdlVideo&&) = delete;
-};
-
 class SdlWindow {
  public:
-  // Makes the window, hidden, over the whole of the first display. Throws std::runtime_error.
-  SdlWindow();
+  // Makes the window, hidden, over one whole monitor: on X11 the one under the pointer. Throws
+  // std::runtime_error.
+  explicit SdlWindow(const std::string& driver);
   ~SdlWindow();
   SdlWindow(const SdlWindow&) = delete;
   SdlWindow& operator=(const SdlWindow&) = delete;
@@ -32,15 +24,26 @@ class SdlWindow {
 
   void Show();
   std::uint32_t Id() const { return SDL_GetWindowID(window_); }
-  // The size in pixels of the display the window is on.
-  SDL_Point DisplaySize() const;
   SDL_Point Size() const;
+  SDL_Point Position() const;
+  // The size in pixels of the screen area the window covers: its monitor on X11; on Wayland,
+  // where the compositor sizes a full-screen window to its output, the window itself.
+  SDL_Point ScreenSize() const;
+
+  // Whether a notice from the display tells of a change of the screen.
+  bool IsScreenChange(const SDL_SysWMmsg& message) const;
+  // Takes a notice from the display; true when it was a change of the screen, which the window
+  // then covers again.
+  bool FollowScreen(const SDL_SysWMmsg& message);
 
   // Copies a rectangle of the canvas to the same place in the window and puts it on screen.
+  // Throws std::runtime_error when the window cannot be shown at all.
   void Present(SDL_Surface& canvas, const SDL_Rect& rect);
 
  private:
   SDL_Window* window_ = nullptr;
+  std::optional<X11Screen> x11_;
+  SDL_Rect area_{0, 0, 0, 0};  // what the window covers on X11
 };
 
 }  // namespace sunmirrors

@@ -1,0 +1,130 @@
+#include "window/sdl/x11_screen.h"
+
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace sunmirrors {
+namespace {
+
+SDL_Rect WholeScreen(Display* display) {
+  return {0, 0, DisplayWidth(display, DefaultScreen(display)),
+          DisplayHeight(display, DefaultScreen(display))};
+}
+
+// RandR 1.5's monitors: what window managers make a full-screen window cover.
+std::vector<Monitor> Monitors(Display* display) {
+  std::vector<Monitor> found;
+  int event_base = 0;
+  int error_base = 0;
+  int major = 0;
+  int minor = 0;
+  if (XRRQueryExtension(display, &event_base, &error_base) == False ||
+      XRRQueryVersion(display, &major, &minor) == 0 || major * 100 + minor < 105) {
+    return found;
+  }
+  int count = 0;
+  XRRMonitorInfo* monitors = XRRGetMonitors(display, DefaultRootWindow(display), True, &count);
+  for (int i = 0; i < count; ++i) {
+    const XRRMonitorInfo& m = monitors[i];
+    if (m.width > 0 && m.height > 0) {
+      found.push_back({{m.x, m.y, m.width, m.height}, m.primary != 0});
+    }
+  }
+  XRRFreeMonitors(monitors);
+  return found;
+}
+
+int Overlap(const SDL_Rect& a, const SDL_Rect& b) {
+  SDL_Rect common{0, 0, 0, 0};
+  return SDL_IntersectRect(&a, &b, &common) == SDL_TRUE ? common.w * common.h : 0;
+}
+
+}  // namespace
+
+std::optional<SDL_Rect> MonitorUnder(const std::vector<Monitor>& monitors, SDL_Point pointer) {
+  for (const Monitor& m : monitors) {
+    if (SDL_PointInRect(&pointer, &m.area) == SDL_TRUE) {
+      return m.area;
+    }
+  }
+  for (const Monitor& m : monitors) {
+    if (m.primary) {
+      return m.area;
+    }
+  }
+  if (monitors.empty()) {
+    return std::nullopt;
+  }
+  return monitors.front().area;
+}
+
+std::optional<SDL_Rect> MonitorHolding(const std::vector<Monitor>& monitors, const SDL_Rect& area) {
+  const auto most =
+      std::max_element(monitors.begin(), monitors.end(), [&](const Monitor& a, const Monitor& b) {
+        return Overlap(a.area, area) < Overlap(b.area, area);
+      });
+  if (most == monitors.end()) {
+    return std::nullopt;
+  }
+  return most->area;
+}
+
+std::optional<SDL_Rect> X11StartArea() {
+  const std::unique_ptr<Display, int (*)(Display*)> display(XOpenDisplay(nullptr), XCloseDisplay);
+  if (!display) {
+    return std::nullopt;
+  }
+  Window root = 0;
+  Window child = 0;
+  SDL_Point pointer{0, 0};
+  SDL_Point in_window{0, 0};
+  unsigned int buttons = 0;
+  XQueryPointer(display.get(), DefaultRootWindow(display.get()), &root, &child, &pointer.x,
+                &pointer.y, &in_window.x, &in_window.y, &buttons);
+  return MonitorUnder(Monitors(display.get()), pointer).value_or(WholeScreen(display.get()));
+}
+
+std::optional<X11Screen> X11Screen::Watch(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) == SDL_FALSE || info.subsystem != SDL_SYSWM_X11) {
+    return std::nullopt;
+  }
+  Display* display = info.info.x11.display;
+  int event_base = 0;
+  int error_base = 0;
+  if (XRRQueryExtension(display, &event_base, &error_base) == False) {
+    return std::nullopt;
+  }
+  // A superset of what SDL itself selects on the root, which this replaces.
+  XRRSelectInput(display, DefaultRootWindow(display),
+                 RRScreenChangeNotifyMask | RROutputChangeNotifyMask | RRCrtcChangeNotifyMask);
+  return X11Screen(display, info.info.x11.window, event_base);
+}
+
+bool X11Screen::IsChange(const SDL_SysWMmsg& message) const {
+  if (message.subsystem != SDL_SYSWM_X11 ||
+      message.msg.x11.event.type != event_base_ + RRScreenChangeNotify) {
+    return false;
+  }
+  // Keeps Xlib's idea of the screen's size, which WholeScreen reads, up to date.
+  XEvent event = message.msg.x11.event;
+  XRRUpdateConfiguration(&event);
+  return true;
+}
+
+SDL_Rect X11Screen::AreaFor(const SDL_Rect& area) const {
+  return MonitorHolding(Monitors(display_), area).value_or(WholeScreen(display_));
+}
+
+void X11Screen::Cover(const SDL_Rect& area) const {
+  XMoveResizeWindow(display_, window_, area.x, area.y, static_cast<unsigned int>(area.w),
+                    static_cast<unsigned int>(area.h));
+  XFlush(display_);
+}
+
+}  // namespace sunmirrors

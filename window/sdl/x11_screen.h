@@ -1,0 +1,48 @@
+// The X11 side of the screen: the RandR monitor the window covers, and notices of its changes.
+#pragma once
+
+#include <SDL.h>
+
+#include <optional>
+#include <vector>
+
+struct SDL_SysWMmsg;
+using Display = struct _XDisplay;  // NOLINT(bugprone-reserved-identifier): Xlib's name
+
+namespace sunmirrors {
+
+struct Monitor {
+  SDL_Rect area;
+  bool primary = false;
+};
+
+// The monitor the pointer is on, else the primary one, else the first; nullopt when there is none.
+std::optional<SDL_Rect> MonitorUnder(const std::vector<Monitor>& monitors, SDL_Point pointer);
+// The monitor that holds most of the area, else the first; nullopt when there is none.
+std::optional<SDL_Rect> MonitorHolding(const std::vector<Monitor>& monitors, const SDL_Rect& area);
+
+// Where a full-screen window is to start: the monitor under the pointer, from a short connection
+// of its own to DISPLAY; nullopt when that cannot be opened.
+std::optional<SDL_Rect> X11StartArea();
+
+// Follows the screen on SDL's own connection: RandR tells of every change of size or monitors.
+class X11Screen {
+ public:
+  // Asks for RandR's notices on the root window; nullopt when SDL's window is not an X11 one.
+  static std::optional<X11Screen> Watch(SDL_Window* window);
+
+  bool IsChange(const SDL_SysWMmsg& message) const;
+  // The monitor that now holds most of the area, or the whole screen where RandR lists none.
+  SDL_Rect AreaFor(const SDL_Rect& area) const;
+  // Moves and sizes the window over the area: without a window manager nobody else does.
+  void Cover(const SDL_Rect& area) const;
+
+ private:
+  X11Screen(Display* display, unsigned long window, int event_base)
+      : display_(display), window_(window), event_base_(event_base) {}
+  Display* display_;
+  unsigned long window_;  // the X window
+  int event_base_;
+};
+
+}  // namespace sunmirrors
