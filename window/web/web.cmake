@@ -1,1 +1,58 @@
-# The browser platform, built with emscripten.
+# The browser platform, built with emscripten: the same field and Form1, a canvas on SDL's software
+# renderer, and the page's own event and present glue. scripts/web makes the prefix with SDL2,
+# freetype and SDL2_ttf and builds this into build-web/site.
+set(SUNMIRRORS_WEB_DEPS "${PROJECT_SOURCE_DIR}/build-web/deps"
+    CACHE PATH "Prefix with SDL2, freetype and SDL2_ttf built by emscripten")
+list(PREPEND CMAKE_FIND_ROOT_PATH "${SUNMIRRORS_WEB_DEPS}")
+list(PREPEND CMAKE_PREFIX_PATH "${SUNMIRRORS_WEB_DEPS}")
+find_package(SDL2 REQUIRED CONFIG)
+find_package(SDL2_ttf REQUIRED CONFIG)
+
+# emcc's own SDL 1 headers are on the system path: SDL2's must come first, as plain -I folders.
+set(CMAKE_NO_SYSTEM_FROM_IMPORTED ON)
+
+add_subdirectory(field)
+add_library(sunmirrors_form STATIC window/form1.cpp)
+target_link_libraries(sunmirrors_form PUBLIC sunmirrors_surface sunmirrors_field)
+
+# The desktop's canvas, with the font the page carries instead of one found by fontconfig.
+add_library(sunmirrors_canvas STATIC window/sdl/canvas_surface.cpp window/web/web_font.cpp
+                                     window/web/scaled_surface.cpp)
+target_include_directories(sunmirrors_canvas PUBLIC ${PROJECT_SOURCE_DIR})
+target_link_libraries(sunmirrors_canvas PUBLIC sunmirrors_surface SDL2::SDL2-static
+                                               SDL2_ttf::SDL2_ttf-static)
+
+# Only the glyphs the program prints, so the font adds a few kilobytes, not hundreds.
+set(SUNMIRRORS_PRINTED_TEXT "Press Esc key to EXIT")
+find_file(SUNMIRRORS_WEB_FONT DejaVuSans.ttf PATHS /usr/share/fonts/truetype/dejavu
+          NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+find_program(PYFTSUBSET pyftsubset REQUIRED NO_CMAKE_FIND_ROOT_PATH)
+set(web_font "${PROJECT_BINARY_DIR}/font/sunmirrors.ttf")
+add_custom_command(
+  OUTPUT "${web_font}"
+  COMMAND ${CMAKE_COMMAND} -E make_directory "${PROJECT_BINARY_DIR}/font"
+  COMMAND "${PYFTSUBSET}" "${SUNMIRRORS_WEB_FONT}" "--text=${SUNMIRRORS_PRINTED_TEXT}"
+          "--output-file=${web_font}"
+  DEPENDS "${SUNMIRRORS_WEB_FONT}"
+  COMMENT "Subsetting the font to the printed line"
+  VERBATIM)
+add_custom_target(sunmirrors_web_font DEPENDS "${web_font}")
+
+set(site "${PROJECT_BINARY_DIR}/site")
+add_executable(sunmirrors window/web/web_session.cpp window/web/web_main.cpp)
+target_link_libraries(sunmirrors PRIVATE sunmirrors_canvas sunmirrors_form)
+add_dependencies(sunmirrors sunmirrors_web_font)
+set(exported _sunmirrors_start _sunmirrors_move _sunmirrors_press _sunmirrors_key
+             _sunmirrors_resize _sunmirrors_ended _sunmirrors_frames _sunmirrors_show)
+list(JOIN exported "," exported)
+target_link_options(
+  sunmirrors PRIVATE
+  "SHELL:--pre-js ${PROJECT_SOURCE_DIR}/window/web/glue.js"
+  "SHELL:--embed-file ${web_font}@/sunmirrors/font.ttf"
+  "-sEXPORTED_FUNCTIONS=${exported}"
+  -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sINVOKE_RUN=0 -sMALLOC=emmalloc)
+set_target_properties(sunmirrors PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${site}" SUFFIX ".js"
+                      LINK_DEPENDS "${PROJECT_SOURCE_DIR}/window/web/glue.js;${web_font}")
+add_custom_command(TARGET sunmirrors POST_BUILD
+                   COMMAND ${CMAKE_COMMAND} -E copy_if_different
+                           "${PROJECT_SOURCE_DIR}/window/web/index.html" "${site}/index.html")

@@ -1,0 +1,177 @@
+"""Headless Chromium on a page served from 127.0.0.1, driven over the DevTools protocol."""
+
+import base64
+import functools
+import http.server
+import json
+import os
+import re
+import shutil
+import subprocess
+import tempfile
+import threading
+import time
+import urllib.request
+
+import websocket
+
+CHROMIUM_FLAGS = [
+    "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+    "--disable-background-networking", "--disable-component-update", "--disable-sync",
+    "--remote-debugging-port=0", "--remote-allow-origins=*", "--window-size=1024,768",
+]
+
+
+class Failure(Exception):
+    """The browser or the page did not do what the harness needed."""
+
+
+class Site:
+    """Serves a folder on 127.0.0.1 at a port the system picks."""
+
+    def __init__(self, folder):
+        handler = functools.partial(_QuietHandler, directory=folder)
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
+        self.thread.start()
+        self.url = "http://127.0.0.1:%d/" % self.server.server_address[1]
+
+    def close(self):
+        self.server.shutdown()
+        self.server.server_close()
+
+
+class _QuietHandler(http.server.SimpleHTTPRequestHandler):
+    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
+                      ".wasm": "application/wasm", ".js": "text/javascript"}
+
+    def log_message(self, *args):
+        pass
+
+
+class Browser:
+    """One headless Chromium with a profile of its own, gone when closed."""
+
+    def __init__(self):
+        self.profile = tempfile.mkdtemp(prefix="sunmirrors-chromium-")
+        flags = CHROMIUM_FLAGS + ["--user-data-dir=" + self.profile]
+        if os.geteuid() == 0:
+            flags.append("--no-sandbox")  # Chromium refuses to run its sandbox as root
+        self.process = subprocess.Popen(
+            ["chromium"] + flags + ["about:blank"], stdin=subprocess.DEVNULL,
+            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+        self.port = self._devtools_port()
+
+    def _devtools_port(self):
+        lines = []
+        for line in self.process.stderr:
+            lines.append(line)
+            found = re.search(r"DevTools listening on ws://[^:]+:(\d+)/", line)
+            if found:
+                # The rest of its output is not needed, but the pipe must not fill up.
+                threading.Thread(target=self.process.stderr.read, daemon=True).start()
+                return int(found.group(1))
+        raise Failure("chromium ended before it listened for DevTools:\n" + "".join(lines[-20:]))
+
+    def page(self):
+        with urllib.request.urlopen("http://127.0.0.1:%d/json/list" % self.port) as answer:
+            targets = json.load(answer)
+        for target in targets:
+            if target["type"] == "page":
+                return Page(target["webSocketDebuggerUrl"])
+        raise Failure("chromium has no page")
+
+    def close(self):
+        self.process.terminate()
+        try:
+            self.process.wait(10)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+        shutil.rmtree(self.profile, ignore_errors=True)
+
+
+class Page:
+    """A DevTools session with one tab."""
+
+    def __init__(self, url):
+        self.socket = websocket.create_connection(url, timeout=120, suppress_origin=True)
+        self.next_id = 0
+        self.events = []
+
+    def call(self, method, **params):
+        self.next_id += 1
+        asked = self.next_id
+        self.socket.send(json.dumps({"id": asked, "method": method, "params": params}))
+        while True:
+            message = json.loads(self.socket.recv())
+            if message.get("id") == asked:
+                if "error" in message:
+                    raise Failure("%s: %s" % (method, message["error"]))
+                return message.get("result", {})
+            if "method" in message:
+                self.events.append(message)
+
+    def evaluate(self, expression):
+        result = self.call("Runtime.evaluate", expression=expression, returnByValue=True,
+                           awaitPromise=True)
+        if "exceptionDetails" in result:
+            raise Failure("the page threw: %s" % result["exceptionDetails"])
+        return result["result"].get("value")
+
+    def wait_for(self, expression, seconds=30):
+        """Waits until the expression is true in the page; polls, as the page has no event for it."""
+        deadline = time.monotonic() + seconds
+        while not self.evaluate(expression):
+            if time.monotonic() > deadline:
+                raise Failure("the page never came to: " + expression)
+            time.sleep(0.01)
+
+    def open(self, url, width=1024, height=768, scale=1):
+        self.call("Page.enable")
+        self.call("Emulation.setDeviceMetricsOverride", width=width, height=height,
+                  deviceScaleFactor=scale, mobile=False)
+        self.call("Page.navigate", url=url)
+        self.wait_for("window.sunmirrors !== undefined && window.sunmirrors.ready === true")
+
+    def move(self, x, y):
+        self.call("Input.dispatchMouseEvent", type="mouseMoved", x=x, y=y)
+
+    def press(self, x, y):
+        self.call("Input.dispatchMouseEvent", type="mousePressed", x=x, y=y, button="left",
+                  buttons=1, clickCount=1)
+        self.call("Input.dispatchMouseEvent", type="mouseReleased", x=x, y=y, button="left",
+                  buttons=0, clickCount=1)
+
+    def touch(self, points):
+        """One finger down at the first point, moved through the rest, then lifted."""
+        first, rest = points[0], points[1:]
+        self.call("Input.dispatchTouchEvent", type="touchStart",
+                  touchPoints=[{"x": first[0], "y": first[1]}])
+        for x, y in rest:
+            self.call("Input.dispatchTouchEvent", type="touchMove", touchPoints=[{"x": x, "y": y}])
+        self.call("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
+
+    def escape(self):
+        for kind in ("keyDown", "keyUp"):
+            self.call("Input.dispatchKeyEvent", type=kind, key="Escape", code="Escape",
+                      windowsVirtualKeyCode=27, nativeVirtualKeyCode=27)
+
+    def frames(self):
+        return self.evaluate("window.sunmirrors.frames()")
+
+    def canvas(self):
+        """The canvas's backing store: (width, height, RGBA bytes)."""
+        value = self.evaluate("""(() => {
+            const canvas = document.getElementById('screen');
+            const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+            let text = '';
+            for (let at = 0; at < data.length; at += 0x8000) {
+              text += String.fromCharCode.apply(null, data.subarray(at, at + 0x8000));
+            }
+            return {width: canvas.width, height: canvas.height, rgba: btoa(text)};
+        })()""")
+        return value["width"], value["height"], base64.b64decode(value["rgba"])
+
+    def close(self):
+        self.socket.close()

@@ -1,0 +1,14 @@
+// The font the page carries, sized for a device pixel ratio.
+#pragma once
+
+#include "window/sdl/font.h"
+
+namespace sunmirrors {
+
+// The printed line's height in field pixels, as on the desktop.
+constexpr int PrintLineHeight = 13;
+
+// The embedded font at the largest size whose line fits PrintLineHeight field pixels at the ratio.
+Font EmbeddedFont(double ratio);
+
+}  // namespace sunmirrors

@@ -1,0 +1,63 @@
+// The frame cycle in a browser tab: the page hands each pointer and key event to Form1, one frame
+// for every pointer event, and after each batch takes the pixels the batch changed.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "window/form1.h"
+#include "window/sdl/font.h"
+#include "window/web/scaled_surface.h"
+#include "window/web/viewport.h"
+
+namespace sunmirrors {
+
+// A rectangle of the canvas in device pixels, as RGBA bytes row after row (putImageData's order).
+struct ShownPixels {
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+  const std::uint8_t* rgba = nullptr;
+};
+
+// The font the text is printed in at a device pixel ratio.
+using FontForRatio = std::function<Font(double ratio)>;
+
+class WebSession {
+ public:
+  WebSession(const Viewport& viewport, FontForRatio font);
+
+  // Button and buttons are Form1's bits (1 left, 2 right, 4 middle).
+  void Move(float x, float y, std::int16_t buttons);
+  void Press(std::int16_t button, float x, float y);
+  void Key(std::int16_t code);
+  // A new viewport: a new screen size, and at a new ratio a new, black canvas.
+  void Resize(const Viewport& viewport);
+
+  bool Ended() { return surface_.Canvas().Ended(); }
+  // Frames drawn so far, one per pointer event.
+  std::int32_t Frames() const { return frames_; }
+  CanvasSurface& Canvas() { return surface_.Canvas(); }
+
+  // What changed since the last call, within the viewport (the whole viewport after a resize).
+  const ShownPixels& Show();
+
+ private:
+  WebSession(const Viewport& viewport, FontForRatio font, std::unique_ptr<ScaledSurface> surface);
+  static std::unique_ptr<CanvasSurface> MakeCanvas(const Viewport& viewport,
+                                                   const FontForRatio& font);
+
+  FontForRatio font_;
+  Viewport viewport_;
+  ScaledSurface& surface_;  // Form1 owns it
+  Form1 form_;
+  std::vector<std::uint8_t> rgba_;
+  ShownPixels shown_;
+  std::int32_t frames_ = 0;
+  bool show_all_ = true;
+};
+
+}  // namespace sunmirrors
