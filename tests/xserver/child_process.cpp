@@ -15,7 +15,8 @@
 namespace sunmirrors::testing_x {
 
 ChildProcess::ChildProcess(const std::string& path, const std::vector<std::string>& args,
-                           const std::vector<EnvChange>& env, bool keep_stdout) {
+                           const std::vector<EnvChange>& env, bool keep_stdout, ProcessGroup group)
+    : group_(group) {
   char name[] = "/tmp/sunmirrors-stderr-XXXXXX";
   const int err = mkstemp(name);
   if (err < 0) {
@@ -36,6 +37,9 @@ ChildProcess::ChildProcess(const std::string& path, const std::vector<std::strin
     throw std::runtime_error("cannot fork");
   }
   if (pid_ == 0) {
+    if (group == ProcessGroup::Own) {
+      setpgid(0, 0);
+    }
     for (const auto& [key, value] : env) {
       if (value) {
         setenv(key.c_str(), value->c_str(), 1);
@@ -51,6 +55,9 @@ ChildProcess::ChildProcess(const std::string& path, const std::vector<std::strin
     execv(path.c_str(), argv.data());
     _exit(127);
   }
+  if (group == ProcessGroup::Own) {
+    setpgid(pid_, pid_);  // in both, so the group exists whichever runs first
+  }
   close(err);
 }
 
@@ -58,6 +65,10 @@ ChildProcess::~ChildProcess() {
   if (Running()) {
     kill(pid_, SIGKILL);
     WaitForExit(std::chrono::seconds(5));
+  }
+  if (group_ == ProcessGroup::Own) {
+    // Helpers the child started and left behind.
+    kill(-pid_, SIGKILL);
   }
   unlink(stderr_path_.c_str());
 }

@@ -14,10 +14,15 @@ namespace sunmirrors::testing_x {
 // An environment change for the child: a value to set, or nullopt to unset the variable.
 using EnvChange = std::pair<std::string, std::optional<std::string>>;
 
+// Own: the child leads a process group of its own, and whatever it started is killed with it
+// at the end; for servers that start helpers of their own.
+enum class ProcessGroup { Shared, Own };
+
 class ChildProcess {
  public:
   ChildProcess(const std::string& path, const std::vector<std::string>& args,
-               const std::vector<EnvChange>& env, bool keep_stdout = false);
+               const std::vector<EnvChange>& env, bool keep_stdout = false,
+               ProcessGroup group = ProcessGroup::Shared);
   ~ChildProcess();
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
@@ -37,6 +42,7 @@ class ChildProcess {
  private:
   pid_t pid_ = -1;
   std::optional<int> status_;
+  ProcessGroup group_;
   std::string stderr_path_;
 };
 

@@ -5,38 +5,12 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#include <cstdint>
 #include <cstring>
-#include <sstream>
 #include <stdexcept>
 #include <thread>
 
 namespace sunmirrors::testing_x {
-
-std::string Difference(const Image& a, const Image& b) {
-  if (a.width != b.width || a.height != b.height) {
-    return "sizes differ";
-  }
-  std::size_t count = 0;
-  int first_x = -1;
-  int first_y = -1;
-  for (int y = 0; y < a.height; ++y) {
-    for (int x = 0; x < a.width; ++x) {
-      if (a.At(x, y) != b.At(x, y)) {
-        if (count++ == 0) {
-          first_x = x;
-          first_y = y;
-        }
-      }
-    }
-  }
-  std::ostringstream out;
-  out << count << " pixels differ";
-  if (count > 0) {
-    out << ", first at (" << first_x << ", " << first_y << "): " << a.At(first_x, first_y) << " vs "
-        << b.At(first_x, first_y);
-  }
-  return out.str();
-}
 
 XClient::XClient(const std::string& display) : display_(XOpenDisplay(display.c_str())) {
   if (display_ == nullptr) {
@@ -66,31 +40,102 @@ void XClient::InternAtom(const char* name) {
   Sync();
 }
 
+unsigned long XClient::Root() {
+  return DefaultRootWindow(display_);
+}
+
+std::vector<unsigned long> XClient::AllWindows() {
+  std::vector<unsigned long> found;
+  std::vector<Window> pending{DefaultRootWindow(display_)};
+  while (!pending.empty()) {
+    const Window parent_of_these = pending.back();
+    pending.pop_back();
+    Window root_return = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    // A window destroyed meanwhile has no children to list.
+    if (XQueryTree(display_, parent_of_these, &root_return, &parent, &children, &count) == 0) {
+      continue;
+    }
+    for (unsigned int i = 0; i < count; ++i) {
+      found.push_back(children[i]);
+      pending.push_back(children[i]);
+    }
+    if (children != nullptr) {
+      XFree(children);
+    }
+  }
+  return found;
+}
+
+bool XClient::Viewable(unsigned long window) {
+  XWindowAttributes attributes;
+  return XGetWindowAttributes(display_, window, &attributes) != 0 &&
+         attributes.map_state == IsViewable;
+}
+
 std::optional<unsigned long> XClient::WaitForWindow(int pid, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  do {
+    for (const unsigned long window : AllWindows()) {
+      const std::vector<long> owner = Cardinals(window, "_NET_WM_PID");
+      if (!owner.empty() && owner[0] == pid && Viewable(window)) {
+        return window;
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  } while (std::chrono::steady_clock::now() < deadline);
+  return std::nullopt;
+}
+
+std::optional<unsigned long> XClient::WaitForWindowNamed(const std::string& prefix,
+                                                         std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   do {
     Window root_return = 0;
     Window parent = 0;
     Window* children = nullptr;
     unsigned int count = 0;
+    std::optional<unsigned long> found;
     if (XQueryTree(display_, DefaultRootWindow(display_), &root_return, &parent, &children,
                    &count) != 0) {
-      for (unsigned int i = 0; i < count; ++i) {
-        const std::vector<long> owner = Cardinals(children[i], "_NET_WM_PID");
-        XWindowAttributes attributes;
-        if (!owner.empty() && owner[0] == pid &&
-            XGetWindowAttributes(display_, children[i], &attributes) != 0 &&
-            attributes.map_state == IsViewable) {
-          const Window found = children[i];
-          XFree(children);
-          return found;
+      for (unsigned int i = 0; i < count && !found; ++i) {
+        if (Name(children[i]).rfind(prefix, 0) == 0 && Viewable(children[i])) {
+          found = children[i];
         }
       }
-      XFree(children);
+      if (children != nullptr) {
+        XFree(children);
+      }
+    }
+    if (found) {
+      return found;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   } while (std::chrono::steady_clock::now() < deadline);
   return std::nullopt;
+}
+
+unsigned long XClient::TopLevel(unsigned long window) {
+  const Window root = DefaultRootWindow(display_);
+  Window current = window;
+  for (;;) {
+    Window root_return = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(display_, current, &root_return, &parent, &children, &count) == 0) {
+      return current;
+    }
+    if (children != nullptr) {
+      XFree(children);
+    }
+    if (parent == root || parent == 0) {
+      return current;
+    }
+    current = parent;
+  }
 }
 
 WindowGeometry XClient::Geometry(unsigned long window) {
@@ -170,6 +215,39 @@ void XClient::RequestClose(unsigned long window) {
   Sync();
 }
 
+void XClient::Iconify(unsigned long window) {
+  XIconifyWindow(display_, window, DefaultScreen(display_));
+  Sync();
+}
+
+void XClient::Activate(unsigned long window) {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = AtomNamed("_NET_ACTIVE_WINDOW");
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = 2;  // from a pager: window managers obey it without a time check
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display_, DefaultRootWindow(display_), False,
+             SubstructureRedirectMask | SubstructureNotifyMask, &event);
+  Sync();
+}
+
+std::optional<unsigned long> XClient::WindowManagerCheck() {
+  const std::vector<long> named =
+      Cardinals(DefaultRootWindow(display_), "_NET_SUPPORTING_WM_CHECK");
+  if (named.empty()) {
+    return std::nullopt;
+  }
+  const auto window = static_cast<unsigned long>(named[0]);
+  // A stale property from a manager that has gone names a window that no longer names itself.
+  const std::vector<long> itself = Cardinals(window, "_NET_SUPPORTING_WM_CHECK");
+  if (itself.empty() || static_cast<unsigned long>(itself[0]) != window) {
+    return std::nullopt;
+  }
+  return window;
+}
+
 void XClient::MoveTo(int x, int y) {
   XTestFakeMotionEvent(display_, -1, x, y, CurrentTime);
 }
@@ -210,15 +288,19 @@ void XClient::Sync() {
 }
 
 Image XClient::Screen() {
-  const Window root = DefaultRootWindow(display_);
   XWindowAttributes attributes;
-  XGetWindowAttributes(display_, root, &attributes);
-  XImage* shot = XGetImage(display_, root, 0, 0, static_cast<unsigned int>(attributes.width),
-                           static_cast<unsigned int>(attributes.height), AllPlanes, ZPixmap);
+  XGetWindowAttributes(display_, DefaultRootWindow(display_), &attributes);
+  return ScreenArea({0, 0, attributes.width, attributes.height});
+}
+
+Image XClient::ScreenArea(const WindowGeometry& area) {
+  XImage* shot = XGetImage(display_, DefaultRootWindow(display_), area.x, area.y,
+                           static_cast<unsigned int>(area.width),
+                           static_cast<unsigned int>(area.height), AllPlanes, ZPixmap);
   if (shot == nullptr) {
     throw std::runtime_error("cannot read the screen");
   }
-  Image image{attributes.width, attributes.height, {}};
+  Image image{area.width, area.height, {}};
   image.pixels.resize(static_cast<std::size_t>(image.width) *
                       static_cast<std::size_t>(image.height));
   const bool packed = shot->bits_per_pixel == 32 && shot->byte_order == LSBFirst;
@@ -253,11 +335,19 @@ Colour XClient::PixelAt(int x, int y) {
 
 Image XClient::WaitForScreen(const std::function<bool(const Image&)>& done,
                              std::chrono::milliseconds timeout) {
+  XWindowAttributes attributes;
+  XGetWindowAttributes(display_, DefaultRootWindow(display_), &attributes);
+  return WaitForScreenArea({0, 0, attributes.width, attributes.height}, done, timeout);
+}
+
+Image XClient::WaitForScreenArea(const WindowGeometry& area,
+                                 const std::function<bool(const Image&)>& done,
+                                 std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
-  Image screen = Screen();
+  Image screen = ScreenArea(area);
   while (!done(screen) && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    screen = Screen();
+    screen = ScreenArea(area);
   }
   return screen;
 }

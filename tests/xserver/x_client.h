@@ -3,33 +3,17 @@
 #pragma once
 
 #include <chrono>
-#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "field/surface.h"
+#include "tests/xserver/image.h"
 
 using Display = struct _XDisplay;  // NOLINT(bugprone-reserved-identifier): Xlib's name
 
 namespace sunmirrors::testing_x {
-
-// A picture as colours, row by row.
-struct Image {
-  int width = 0;
-  int height = 0;
-  std::vector<Colour> pixels;
-
-  Colour At(int x, int y) const {
-    return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
-                  static_cast<std::size_t>(x)];
-  }
-  bool operator==(const Image&) const = default;
-};
-
-// Where two pictures of the same size differ: the count and the first place.
-std::string Difference(const Image& a, const Image& b);
 
 struct WindowGeometry {
   int x = 0;
@@ -55,8 +39,18 @@ class XClient {
   // the server already knows).
   void InternAtom(const char* name);
 
-  // The viewable top-level window of this process, once it is mapped.
+  unsigned long Root();
+  // Every window below the root, at any depth: window managers reparent their clients.
+  std::vector<unsigned long> AllWindows();
+  // The viewable window of this process that carries its _NET_WM_PID, once it is mapped.
   std::optional<unsigned long> WaitForWindow(int pid, std::chrono::milliseconds timeout);
+  // A viewable child of the root whose name starts so, once there is one.
+  std::optional<unsigned long> WaitForWindowNamed(const std::string& prefix,
+                                                  std::chrono::milliseconds timeout);
+  bool Viewable(unsigned long window);
+  // The child of the root that holds this window: its frame under a window manager.
+  unsigned long TopLevel(unsigned long window);
+  // Position on the root and size.
   WindowGeometry Geometry(unsigned long window);
   std::string Name(unsigned long window);
   std::vector<std::string> AtomList(unsigned long window, const char* property);
@@ -64,6 +58,13 @@ class XClient {
   void Resize(unsigned long window, int width, int height);
   // Asks the window to close, as a window manager's close button does.
   void RequestClose(unsigned long window);
+  // Asks the window manager to minimise the window, as a task bar's button does.
+  void Iconify(unsigned long window);
+  // Asks the window manager to bring the window back and focus it, as a pager does (source 2).
+  void Activate(unsigned long window);
+  // The window named by the root's _NET_SUPPORTING_WM_CHECK when it names itself too, as a
+  // running EWMH window manager's does.
+  std::optional<unsigned long> WindowManagerCheck();
 
   void MoveTo(int x, int y);
   void Click(unsigned int button);
@@ -74,11 +75,15 @@ class XClient {
   void Sync();
 
   Image Screen();
+  // This rectangle of the screen.
+  Image ScreenArea(const WindowGeometry& area);
   // One pixel of the screen: a cheap probe for timing.
   Colour PixelAt(int x, int y);
   // Reads the screen until it satisfies the test or the time is up; returns the last picture.
   Image WaitForScreen(const std::function<bool(const Image&)>& done,
                       std::chrono::milliseconds timeout);
+  Image WaitForScreenArea(const WindowGeometry& area, const std::function<bool(const Image&)>& done,
+                          std::chrono::milliseconds timeout);
 
  private:
   unsigned long AtomNamed(const char* name);

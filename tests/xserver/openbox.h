@@ -1,0 +1,31 @@
+// A window manager of the test's own: openbox with Debian's default configuration.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "tests/xserver/child_process.h"
+#include "tests/xserver/temp_dir.h"
+
+namespace sunmirrors::testing_x {
+
+class Openbox {
+ public:
+  // Waits until openbox manages the display (its _NET_SUPPORTING_WM_CHECK window is up).
+  // Throws std::runtime_error, with its messages, if it never does.
+  explicit Openbox(const std::string& display);
+  ~Openbox();
+  Openbox(const Openbox&) = delete;
+  Openbox& operator=(const Openbox&) = delete;
+  Openbox(Openbox&&) = delete;
+  Openbox& operator=(Openbox&&) = delete;
+
+  std::string Messages() const { return process_->Stderr(); }
+
+ private:
+  // No user's configuration: the files in /etc/xdg/openbox only.
+  TempDir home_{"sunmirrors-openbox"};
+  std::unique_ptr<ChildProcess> process_;
+};
+
+}  // namespace sunmirrors::testing_x
