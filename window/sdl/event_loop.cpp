@@ -62,15 +62,6 @@ std::optional<std::int16_t> CharacterCode(const SDL_Keysym& key) {
   return std::nullopt;
 }
 
-// Lets through only the display's notices of a screen change: SDL would otherwise queue a copy
-// of every X event once they are asked for.
-int KeepScreenChanges(void* window, SDL_Event* event) {
-  if (event->type != SDL_SYSWMEVENT) {
-    return 1;
-  }
-  return static_cast<const SdlWindow*>(window)->IsScreenChange(*event->syswm.msg) ? 1 : 0;
-}
-
 // Prints the number of frames drawn at exit when SUNMIRRORS_FRAME_COUNT is set, so that a test
 // can tell that no pointer event was lost.
 bool FrameCountAsked() {
@@ -81,10 +72,8 @@ bool FrameCountAsked() {
 class EventLoop {
  public:
   EventLoop(SdlWindow& window, CanvasSurface& canvas, Form1& form)
-      : window_(window), canvas_(canvas), form_(form) {
-    const SDL_Point at = window_.Position();
-    gate_.WindowAt(at.x, at.y);
-    SDL_SetEventFilter(KeepScreenChanges, &window_);
+      : window_(window), canvas_(canvas), form_(form), gate_(window.ReportsDeviceMotion()) {
+    SDL_SetEventFilter(KeepNotices, this);
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   }
   ~EventLoop() {
@@ -106,6 +95,21 @@ class EventLoop {
   }
 
  private:
+  // Lets through only the display's notices that the loop uses: SDL would otherwise queue a
+  // copy of every X event once they are asked for. Device motion matters only until the pointer
+  // is known to be live.
+  static int KeepNotices(void* loop, SDL_Event* event) {
+    if (event->type != SDL_SYSWMEVENT) {
+      return 1;
+    }
+    const auto& self = *static_cast<const EventLoop*>(loop);
+    const SDL_SysWMmsg& message = *event->syswm.msg;
+    return self.window_.IsScreenChange(message) ||
+                   (!self.gate_.Live() && self.window_.IsDeviceMotion(message))
+               ? 1
+               : 0;
+  }
+
   int Loop() {
     // A Wayland compositor maps the window, and then sends it events, only once it has a picture.
     Show();
@@ -133,7 +137,9 @@ class EventLoop {
       case SDL_WINDOWEVENT:
         return OnWindowEvent(event.window);
       case SDL_SYSWMEVENT:
-        if (window_.FollowScreen(*event.syswm.msg)) {
+        if (window_.IsDeviceMotion(*event.syswm.msg)) {
+          gate_.DeviceMoved();
+        } else if (window_.FollowScreen(*event.syswm.msg)) {
           MeasureScreen();
         }
         return true;
@@ -174,9 +180,6 @@ class EventLoop {
         canvas_.GrowTo(event.data1, event.data2);
         show_all_ = true;
         MeasureScreen();
-        break;
-      case SDL_WINDOWEVENT_MOVED:
-        gate_.WindowAt(event.data1, event.data2);
         break;
       case SDL_WINDOWEVENT_CLOSE:
         return false;

@@ -6,12 +6,15 @@ bool PointerGate::Moved(int x, int y) {
   if (live_) {
     return true;
   }
-  const std::pair<int, int> on_screen{window_x_ + x, window_y_ + y};
+  if (device_motion_) {
+    live_ = device_moved_;
+    return live_;
+  }
   if (!rest_) {
-    rest_ = on_screen;
+    rest_ = {x, y};
     return false;
   }
-  live_ = on_screen != *rest_;
+  live_ = *rest_ != std::pair{x, y};
   return live_;
 }
 

@@ -7,23 +7,25 @@
 
 namespace sunmirrors {
 
-// Until the first frame, a motion draws only where the pointer's place on the screen differs from
-// where it was first seen; from then on every motion draws. Positions are whole pixels.
+// Until the first frame a motion draws only when the pointer really moved; from then on every
+// motion draws. Where the display reports the pointing device's own motion (X11's XInput2 raw
+// events), that tells; elsewhere a motion counts where it leaves the place the pointer was first
+// seen at (a full-screen Wayland surface does not move under the pointer).
 class PointerGate {
  public:
-  // The window's top-left corner on the screen, as the display last reported it.
-  void WindowAt(int x, int y) {
-    window_x_ = x;
-    window_y_ = y;
-  }
+  explicit PointerGate(bool device_motion_reported) : device_motion_(device_motion_reported) {}
+
+  // The pointing device moved.
+  void DeviceMoved() { device_moved_ = true; }
   // A motion to (x, y) in the window; true when it is to draw a frame.
   bool Moved(int x, int y);
   // A press always draws, and the pointer counts as moving from then on.
   void Pressed() { live_ = true; }
+  bool Live() const { return live_; }
 
  private:
-  int window_x_ = 0;
-  int window_y_ = 0;
+  bool device_motion_;
+  bool device_moved_ = false;
   std::optional<std::pair<int, int>> rest_;
   bool live_ = false;
 };

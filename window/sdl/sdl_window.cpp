@@ -51,12 +51,6 @@ SDL_Point SdlWindow::Size() const {
   return size;
 }
 
-SDL_Point SdlWindow::Position() const {
-  SDL_Point at{0, 0};
-  SDL_GetWindowPosition(window_, &at.x, &at.y);
-  return at;
-}
-
 SDL_Point SdlWindow::ScreenSize() const {
   return x11_ ? SDL_Point{area_.w, area_.h} : Size();
 }

@@ -25,13 +25,17 @@ class SdlWindow {
   void Show();
   std::uint32_t Id() const { return SDL_GetWindowID(window_); }
   SDL_Point Size() const;
-  SDL_Point Position() const;
   // The size in pixels of the screen area the window covers: its monitor on X11; on Wayland,
   // where the compositor sizes a full-screen window to its output, the window itself.
   SDL_Point ScreenSize() const;
 
   // Whether a notice from the display tells of a change of the screen.
   bool IsScreenChange(const SDL_SysWMmsg& message) const;
+  // Whether the display reports the pointing device's own motion, and whether this notice is one.
+  bool ReportsDeviceMotion() const { return x11_ && x11_->ReportsDeviceMotion(); }
+  bool IsDeviceMotion(const SDL_SysWMmsg& message) const {
+    return x11_ && x11_->IsDeviceMotion(message);
+  }
   // Takes a notice from the display; true when it was a change of the screen, which the window
   // then covers again.
   bool FollowScreen(const SDL_SysWMmsg& message);

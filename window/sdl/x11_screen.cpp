@@ -2,6 +2,7 @@
 
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/XInput2.h>
 #include <X11/extensions/Xrandr.h>
 
 #include <algorithm>
@@ -9,6 +10,15 @@
 
 namespace sunmirrors {
 namespace {
+
+// XInput's major opcode, else -1. SDL has asked for version 2 already, and the server refuses a
+// second, different request for it on the same connection.
+int InputOpcode(Display* display) {
+  int opcode = 0;
+  int event = 0;
+  int error = 0;
+  return XQueryExtension(display, "XInputExtension", &opcode, &event, &error) == True ? opcode : -1;
+}
 
 SDL_Rect WholeScreen(Display* display) {
   return {0, 0, DisplayWidth(display, DefaultScreen(display)),
@@ -103,7 +113,7 @@ std::optional<X11Screen> X11Screen::Watch(SDL_Window* window) {
   // A superset of what SDL itself selects on the root, which this replaces.
   XRRSelectInput(display, DefaultRootWindow(display),
                  RRScreenChangeNotifyMask | RROutputChangeNotifyMask | RRCrtcChangeNotifyMask);
-  return X11Screen(display, info.info.x11.window, event_base);
+  return X11Screen(display, info.info.x11.window, event_base, InputOpcode(display));
 }
 
 bool X11Screen::IsChange(const SDL_SysWMmsg& message) const {
@@ -115,6 +125,16 @@ bool X11Screen::IsChange(const SDL_SysWMmsg& message) const {
   XEvent event = message.msg.x11.event;
   XRRUpdateConfiguration(&event);
   return true;
+}
+
+bool X11Screen::IsDeviceMotion(const SDL_SysWMmsg& message) const {
+  if (message.subsystem != SDL_SYSWM_X11 || input_opcode_ < 0) {
+    return false;
+  }
+  // The cookie's head says what it is; its data is gone once SDL has queued the copy.
+  const XGenericEventCookie& cookie = message.msg.x11.event.xcookie;
+  return cookie.type == GenericEvent && cookie.extension == input_opcode_ &&
+         cookie.evtype == XI_RawMotion;
 }
 
 SDL_Rect X11Screen::AreaFor(const SDL_Rect& area) const {

@@ -32,17 +32,22 @@ class X11Screen {
   static std::optional<X11Screen> Watch(SDL_Window* window);
 
   bool IsChange(const SDL_SysWMmsg& message) const;
+  // Whether the server reports the pointing device's own motion (XInput2 raw events, which SDL
+  // selects), apart from the motions that windows moving under the pointer bring.
+  bool ReportsDeviceMotion() const { return input_opcode_ >= 0; }
+  bool IsDeviceMotion(const SDL_SysWMmsg& message) const;
   // The monitor that now holds most of the area, or the whole screen where RandR lists none.
   SDL_Rect AreaFor(const SDL_Rect& area) const;
   // Moves and sizes the window over the area: without a window manager nobody else does.
   void Cover(const SDL_Rect& area) const;
 
  private:
-  X11Screen(Display* display, unsigned long window, int event_base)
-      : display_(display), window_(window), event_base_(event_base) {}
+  X11Screen(Display* display, unsigned long window, int event_base, int input_opcode)
+      : display_(display), window_(window), event_base_(event_base), input_opcode_(input_opcode) {}
   Display* display_;
   unsigned long window_;  // the X window
   int event_base_;
+  int input_opcode_;  // XInput2's, or -1 without it
 };
 
 }  // namespace sunmirrors
