@@ -1,191 +1,333 @@
-// The program itself under Xvfb at 1920 x 1080, driven by XTest, the screen read back from the
-// server: start-up, latency of one move, a flood of moves, CPU at rest and peak memory. Prints one
-// table row per figure with its budget. --smoke runs it briefly and enforces nothing.
-#include <unistd.h>
-
+// The floor (the same frame drawn by the X server through core requests) and the program, side by
+// side under Xvfb at three screen sizes, driven by XTest, the screen read back from the server:
+// start to first frame, move to visible, a flood, CPU at rest and peak memory; then two floods of
+// 100,000 moves with the frames each client counts. Prints one markdown table with the program's
+// budgets. --smoke runs briefly at one size and judges nothing. Exits 3 when a budget is not met,
+// 1 when a figure could not be measured at all.
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <fstream>
+#include <exception>
 #include <optional>
-#include <sstream>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
-#include "field/palette.h"
-#include "tests/xserver/child_process.h"
-#include "tests/xserver/x_client.h"
-#include "tests/xserver/xvfb.h"
+#include "bench/e2e/session.h"
+#include "bench/e2e/spots.h"
+#include "bench/e2e/table.h"
 
-namespace sunmirrors::testing_x {
+namespace sunmirrors::bench {
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-constexpr int Width = 1920;
-constexpr int Height = 1080;
-
-double Ms(Clock::duration d) {
-  return std::chrono::duration<double, std::milli>(d).count();
-}
-
-struct Row {
-  std::string figure;
-  std::string measured;
-  std::string budget;
-  bool pass;
+struct Size {
+  int width;
+  int height;
 };
 
-void Print(const Row& row, bool smoke) {
-  const char* verdict = row.pass ? "PASS" : "FAIL";
-  if (row.budget == "-") {
-    verdict = "-";
-  } else if (smoke) {
-    verdict = "smoke";
+struct Plan {
+  std::vector<Size> sizes;
+  int starts;      // measured, after one that warms the caches
+  int warm_moves;  // single moves sent first and not counted
+  int moves;
+  int flood;  // moves in one flood
+  int floods;
+  milliseconds rest;  // for CPU at rest
+  int big_flood;      // moves in each of the two counted floods
+};
+
+Plan FullPlan() {
+  return {
+      {{1024, 768}, {1920, 1080}, {3840, 2160}}, 5, 20, 300, 10000, 3, milliseconds(5000), 100000};
+}
+
+Plan SmokePlan() {
+  return {{{1024, 768}}, 1, 2, 20, 1000, 1, milliseconds(1000), 2000};
+}
+
+// Between single moves each client rests longer than a display refresh, so that every move is a
+// move after rest, not part of a stream.
+constexpr milliseconds Rest(20);
+
+constexpr int Floor = 0;
+constexpr int Program = 1;
+constexpr std::array<const char*, 2> Names = {"the floor", "the program"};
+
+// The clients measured: those built alongside, unless the environment names other builds.
+std::string ClientPath(int client) {
+  const char* variable = client == Floor ? "SUNMIRRORS_FLOOR" : "SUNMIRRORS_PROGRAM";
+  const char* named = std::getenv(variable);
+  if (named != nullptr && *named != '\0') {
+    return named;
   }
-  std::printf("| %s | %s | %s | %s |\n", row.figure.c_str(), row.measured.c_str(),
-              row.budget.c_str(), verdict);
+  return client == Floor ? SUNMIRRORS_FLOOR : SUNMIRRORS_PROGRAM;
 }
 
-std::string Format(const char* pattern, double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, pattern, value);
-  return text;
+// Floor first on even rounds, program first on odd ones: drift in the machine's load falls on
+// both alike.
+std::array<int, 2> Order(int round) {
+  return round % 2 == 0 ? std::array{Floor, Program} : std::array{Program, Floor};
 }
 
-// Polls one pixel until it turns green, the colour every sun ray starts with at the pointer.
-std::optional<Clock::time_point> WaitForGreen(XClient& x, int px, int py, milliseconds timeout) {
-  const auto deadline = Clock::now() + timeout;
-  while (Clock::now() < deadline) {
-    if (x.PixelAt(px, py) == Green) {
-      return Clock::now();
+std::string SizeName(const Size& size) {
+  return std::to_string(size.width) + "x" + std::to_string(size.height);
+}
+
+std::string Thousands(long n) {
+  const std::string digits = std::to_string(n);
+  std::string grouped;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0 && digits[i - 1] != '-') {
+      grouped += ',';
     }
-    std::this_thread::sleep_for(std::chrono::microseconds(50));
+    grouped += digits[i];
   }
-  return std::nullopt;
+  return grouped;
 }
 
-// CPU time the process has used, in clock ticks.
-long CpuTicks(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  // Fields after the command name, which is in parentheses and may hold spaces.
-  std::istringstream fields(text.substr(text.rfind(')') + 2));
-  std::string field;
-  long utime = 0;
-  long stime = 0;
-  for (int i = 3; fields >> field; ++i) {
-    if (i == 14) {
-      utime = std::stol(field);
-    } else if (i == 15) {
-      stime = std::stol(field);
-      break;
+std::optional<double> Median(const std::vector<double>& samples) {
+  return Percentile(samples, 0.5);
+}
+
+void RestBetweenMoves(const Session& session) {
+  std::this_thread::sleep_until(session.LastSeen() + Rest);
+}
+
+void Settle(Session& session, const char* name) {
+  RestBetweenMoves(session);
+  if (!session.Move(SettleSpot(session.Width(), session.Height()))) {
+    throw std::runtime_error(std::string(name) + " stopped drawing: " + session.Running().Stderr());
+  }
+}
+
+std::vector<Spot> FloodMoves(const Size& size, int count) {
+  std::vector<Spot> moves;
+  moves.reserve(static_cast<std::size_t>(count));
+  for (int i = 0; i < count - 1; ++i) {
+    moves.push_back(FloodSpot(size.width, size.height, i));
+  }
+  return moves;
+}
+
+void MeasureSize(const Plan& plan, const Size& size, Table& table) {
+  std::array<Session, 2> sessions{Session(ClientPath(Floor), size.width, size.height),
+                                  Session(ClientPath(Program), size.width, size.height)};
+  const std::string at = " (" + SizeName(size) + ")";
+  const bool main_size = size.width == 1920 && size.height == 1080;
+  const bool big_size = size.width == 3840 && size.height == 2160;
+
+  std::array<std::vector<double>, 2> starts;
+  for (int i = 0; i <= plan.starts; ++i) {
+    for (const int s : Order(i)) {
+      const auto ms = sessions[s].Start();
+      if (!ms) {
+        throw std::runtime_error(std::string(Names[s]) + " showed no frame at " + SizeName(size) +
+                                 ": " + sessions[s].Running().Stderr());
+      }
+      if (i > 0) {
+        starts[s].push_back(*ms);
+      }
     }
   }
-  return utime + stime;
+  const auto start_floor = Median(starts[Floor]);
+  const auto start_program = Median(starts[Program]);
+  table.Add({"start to first frame, median of " + std::to_string(plan.starts) + at,
+             Millis(start_floor), Millis(start_program), Ratio(start_floor, start_program),
+             main_size ? "60 ms" : "-",
+             main_size ? Judge(start_program && *start_program <= 60) : Verdict::None});
+
+  std::array<std::vector<double>, 2> latencies;
+  std::array<int, 2> unseen{};
+  for (int k = 0; k < plan.warm_moves + plan.moves; ++k) {
+    for (const int s : Order(k)) {
+      RestBetweenMoves(sessions[s]);
+      const auto ms = sessions[s].Move(LatencySpot(size.width, size.height, k));
+      if (k < plan.warm_moves) {
+        continue;
+      }
+      if (ms) {
+        latencies[s].push_back(*ms);
+      } else {
+        ++unseen[s];
+      }
+    }
+  }
+  const auto median_floor = Median(latencies[Floor]);
+  const auto median_program = Median(latencies[Program]);
+  const auto ratio = RatioOf(median_floor, median_program);
+  table.Add({"move to visible, median of " + std::to_string(plan.moves) + at, Millis(median_floor),
+             Millis(median_program), Ratio(median_floor, median_program), "1.3x floor",
+             Judge(ratio && *ratio <= 1.3)});
+  const auto p99_floor = Percentile(latencies[Floor], 0.99);
+  const auto p99_program = Percentile(latencies[Program], 0.99);
+  table.Add({"move to visible, 99th percentile" + at, Millis(p99_floor), Millis(p99_program),
+             Ratio(p99_floor, p99_program)});
+  if (unseen[Floor] + unseen[Program] > 0) {
+    table.Add({"single moves never shown" + at, std::to_string(unseen[Floor]),
+               std::to_string(unseen[Program]), "-", "0", Judge(unseen[Program] == 0)});
+  }
+
+  const std::vector<Spot> moves = FloodMoves(size, plan.flood);
+  std::array<std::vector<double>, 2> after_last;
+  std::array<std::vector<double>, 2> whole;
+  std::array<int, 2> lost{};
+  for (int r = 0; r < plan.floods; ++r) {
+    for (const int s : Order(r)) {
+      Settle(sessions[s], Names[s]);
+      const FloodTimes times = sessions[s].Flood(moves, FloodEnd(size.width, size.height, r));
+      if (times.after_last_ms && times.total_ms) {
+        after_last[s].push_back(*times.after_last_ms);
+        whole[s].push_back(*times.total_ms);
+      } else {
+        ++lost[s];
+      }
+    }
+  }
+  const std::string flood = Thousands(plan.flood) + "-move flood";
+  const std::string of_floods = ", median of " + std::to_string(plan.floods);
+  const auto after_floor = lost[Floor] == 0 ? Median(after_last[Floor]) : std::nullopt;
+  const auto after_program = lost[Program] == 0 ? Median(after_last[Program]) : std::nullopt;
+  table.Add({flood + ", last move to its frame" + of_floods + at, Millis(after_floor),
+             Millis(after_program), Ratio(after_floor, after_program), "50 ms",
+             Judge(after_program && *after_program <= 50)});
+  const auto whole_floor = lost[Floor] == 0 ? Median(whole[Floor]) : std::nullopt;
+  const auto whole_program = lost[Program] == 0 ? Median(whole[Program]) : std::nullopt;
+  table.Add({flood + ", first move sent to last frame" + of_floods + at, Millis(whole_floor),
+             Millis(whole_program), Ratio(whole_floor, whole_program)});
+
+  std::this_thread::sleep_for(milliseconds(300));
+  std::array<long, 2> before{};
+  for (const int s : {Floor, Program}) {
+    before[s] = sessions[s].Running().CpuTicks();
+  }
+  std::this_thread::sleep_for(plan.rest);
+  std::array<long, 2> idle{};
+  for (const int s : {Floor, Program}) {
+    idle[s] = sessions[s].Running().CpuTicks() - before[s];
+  }
+  const std::string seconds = std::to_string(plan.rest.count() / 1000) + " s";
+  table.Add({"CPU at rest over " + seconds + at, std::to_string(idle[Floor]) + " ticks",
+             std::to_string(idle[Program]) + " ticks", "-", "0 ticks", Judge(idle[Program] == 0)});
+
+  const long peak_floor = sessions[Floor].Running().StatusKb("VmHWM");
+  const long peak_program = sessions[Program].Running().StatusKb("VmHWM");
+  const long budget_kb = main_size ? 22L * 1024 : big_size ? 45L * 1024 : 0;
+  table.Add({"peak resident memory" + at, Megabytes(peak_floor), Megabytes(peak_program),
+             Ratio(static_cast<double>(peak_floor), static_cast<double>(peak_program)),
+             budget_kb > 0 ? Megabytes(budget_kb) : "-",
+             budget_kb > 0 ? Judge(peak_program > 0 && peak_program <= budget_kb) : Verdict::None});
+
+  for (const int s : {Floor, Program}) {
+    if (!sessions[s].Running().Running()) {
+      throw std::runtime_error(std::string(Names[s]) +
+                               " ended early: " + sessions[s].Running().Stderr());
+    }
+  }
+}
+
+// Two floods in a row on a fresh client that counts its frames.
+struct CountedFloods {
+  long moves = 0;
+  std::optional<long> frames;  // as the client printed them at exit
+  std::array<std::optional<double>, 2> after_last_ms;
+  std::array<long, 3> rss_kb{};  // before the floods and after each
+  bool ended = false;
+};
+
+std::optional<long> PrintedFrames(const std::string& out) {
+  constexpr std::string_view Key = "frames: ";
+  const std::size_t at = out.rfind(Key);
+  if (at == std::string::npos) {
+    return std::nullopt;
+  }
+  return std::stol(out.substr(at + Key.size()));
+}
+
+CountedFloods RunCountedFloods(int client, const Size& size, int count) {
+  const char* name = Names[client];
+  Session session(ClientPath(client), size.width, size.height, {{"SUNMIRRORS_FRAME_COUNT", "1"}});
+  if (!session.StartMapped()) {
+    throw std::runtime_error(std::string(name) + " never mapped its window");
+  }
+  CountedFloods result;
+  Settle(session, name);
+  result.moves = 1;
+  result.rss_kb[0] = session.Running().StatusKb("VmRSS");
+  const std::vector<Spot> moves = FloodMoves(size, count);
+  for (int f = 0; f < 2; ++f) {
+    result.after_last_ms[static_cast<std::size_t>(f)] =
+        session.Flood(moves, FloodEnd(size.width, size.height, f)).after_last_ms;
+    result.moves += count;
+    result.rss_kb[static_cast<std::size_t>(f) + 1] = session.Running().StatusKb("VmRSS");
+  }
+  result.ended = session.EndWithEsc();
+  result.frames = PrintedFrames(session.Running().Stdout());
+  return result;
+}
+
+std::string FramesText(const CountedFloods& run) {
+  return run.frames ? Thousands(*run.frames) : "not printed";
+}
+
+std::string ShownText(const CountedFloods& run) {
+  return Millis(run.after_last_ms[0]) + " / " + Millis(run.after_last_ms[1]);
+}
+
+std::string GrowthText(const CountedFloods& run) {
+  auto growth = [&](std::size_t f) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%+.1f",
+                  static_cast<double>(run.rss_kb[f] - run.rss_kb[0]) / 1024);
+    return std::string(text);
+  };
+  return growth(1) + " / " + growth(2) + " MB";
+}
+
+void MeasureCountedFloods(const Plan& plan, Table& table) {
+  const Size size{1024, 768};
+  const CountedFloods floor = RunCountedFloods(Floor, size, plan.big_flood);
+  const CountedFloods program = RunCountedFloods(Program, size, plan.big_flood);
+  const std::string floods =
+      "two " + Thousands(plan.big_flood) + "-move floods (" + SizeName(size) + ")";
+  table.Add({floods + ": frames drawn, of " + Thousands(program.moves) + " moves",
+             FramesText(floor), FramesText(program), "-", "every move",
+             program.frames ? Judge(*program.frames == program.moves) : Verdict::None});
+  table.Add({floods + ": last move to its frame, each flood", ShownText(floor), ShownText(program),
+             "-", "shown",
+             Judge(program.after_last_ms[0].has_value() && program.after_last_ms[1].has_value())});
+  const long growth = std::max(program.rss_kb[1], program.rss_kb[2]) - program.rss_kb[0];
+  table.Add({floods + ": resident set after each, over before", GrowthText(floor),
+             GrowthText(program), "-", "+2.0 MB", Judge(growth <= 2048)});
+  if (!program.ended || !floor.ended) {
+    std::fprintf(stderr, "e2e_bench: %s did not end on Esc\n",
+                 program.ended ? Names[Floor] : Names[Program]);
+  }
 }
 
 int Run(bool smoke) {
-  Xvfb xvfb(Width, Height);
-  XClient x(xvfb.Display());
-  x.InternAtom("_MOTIF_WM_HINTS");
-  x.MoveTo(5, Height - 5);
-  x.Sync();
-  bool all_pass = true;
-  auto report = [&](const Row& row) {
-    all_pass = all_pass && row.pass;
-    Print(row, smoke);
-  };
-
-  // Start to ready: the window is mapped and a first move is on screen.
-  const auto started = Clock::now();
-  ChildProcess program(SUNMIRRORS_PROGRAM, {}, {{"DISPLAY", xvfb.Display()}});
-  if (!x.WaitForWindow(program.Pid(), milliseconds(10000))) {
-    std::fprintf(stderr, "e2e_bench: the window never appeared: %s\n", program.Stderr().c_str());
-    return 1;
+  const Plan plan = smoke ? SmokePlan() : FullPlan();
+  Table table(smoke);
+  for (const Size& size : plan.sizes) {
+    MeasureSize(plan, size, table);
   }
-  x.MoveTo(300, 100);
-  x.Sync();
-  const auto ready = WaitForGreen(x, 300, 100, milliseconds(10000));
-  if (!ready) {
-    std::fprintf(stderr, "e2e_bench: the first move never showed\n");
-    return 1;
-  }
-  const double start_ms = Ms(*ready - started);
-  report({"start to ready (mapped, first move drawn)", Format("%.0f ms", start_ms), "250 ms",
-          start_ms <= 250});
-
-  // Latency from rest: each move goes to a fresh place the last frame's rays cannot cover (the
-  // rays run down from the last position to the pivots), alternating sides of the screen.
-  const int moves = smoke ? 20 : 300;
-  std::vector<double> latencies;
-  for (int k = 0; k < moves; ++k) {
-    const int px = (k % 2 == 0 ? 250 : 1650) + (k % 17);
-    const int py = 60 + (k % 40) * 5;
-    std::this_thread::sleep_for(milliseconds(4));
-    x.MoveTo(px, py);
-    x.Sync();
-    const auto sent = Clock::now();
-    if (const auto shown = WaitForGreen(x, px, py, milliseconds(2000))) {
-      latencies.push_back(Ms(*shown - sent));
-    }
-  }
-  std::sort(latencies.begin(), latencies.end());
-  const auto percentile = [&](double p) {
-    return latencies.empty()
-               ? 1e9
-               : latencies[std::min(
-                     latencies.size() - 1,
-                     static_cast<std::size_t>(p * static_cast<double>(latencies.size())))];
-  };
-  report({"move to visible, median of " + std::to_string(latencies.size()),
-          Format("%.2f ms", percentile(0.5)), "5 ms", percentile(0.5) <= 5});
-  report({"move to visible, 99th percentile", Format("%.2f ms", percentile(0.99)), "-", true});
-
-  // A flood, sent as fast as XTest takes it; the last position is one no earlier ray reaches.
-  const int flood = smoke ? 1000 : 10000;
-  const auto flood_start = Clock::now();
-  for (int i = 0; i < flood - 1; ++i) {
-    x.MoveTo(100 + (i * 7) % 1300, 150 + (i * 13) % 400);
-  }
-  x.MoveTo(1850, 60);
-  x.Sync();
-  const auto last = WaitForGreen(x, 1850, 60, milliseconds(30000));
-  const double flood_ms = last ? Ms(*last - flood_start) : 1e9;
-  report({std::to_string(flood) + " moves at once, until the last is visible",
-          Format("%.0f ms", flood_ms), "1000 ms", flood_ms <= 1000});
-  report(
-      {"frames per second during the flood", Format("%.0f", flood / (flood_ms / 1000)), "-", true});
-
-  // At rest: no timer, no polling.
-  std::this_thread::sleep_for(milliseconds(300));
-  const long before = CpuTicks(program.Pid());
-  std::this_thread::sleep_for(milliseconds(smoke ? 1000 : 5000));
-  const long idle = CpuTicks(program.Pid()) - before;
-  report({std::string("CPU at rest over ") + (smoke ? "1 s" : "5 s"),
-          std::to_string(idle) + " ticks", "0 ticks", idle == 0});
-
-  const long peak_kb = program.StatusKb("VmHWM");
-  report({"peak resident memory", Format("%.1f MB", static_cast<double>(peak_kb) / 1024), "40 MB",
-          peak_kb > 0 && peak_kb <= 40L * 1024});
-
-  if (!program.Running()) {
-    std::fprintf(stderr, "e2e_bench: the program ended early: %s\n", program.Stderr().c_str());
-    return 1;
-  }
-  return smoke || all_pass ? 0 : 3;
+  MeasureCountedFloods(plan, table);
+  return smoke || table.AllPass() ? 0 : 3;
 }
 
 }  // namespace
-}  // namespace sunmirrors::testing_x
+}  // namespace sunmirrors::bench
 
 int main(int argc, char** argv) {
   const bool smoke = argc > 1 && std::strcmp(argv[1], "--smoke") == 0;
   try {
-    return sunmirrors::testing_x::Run(smoke);
+    return sunmirrors::bench::Run(smoke);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "e2e_bench: %s\n", e.what());
     return 1;

@@ -1,0 +1,46 @@
+// A client under measurement: a process started on a display, with what it writes to stdout and
+// stderr kept in files, its CPU time and memory read from /proc; killed if still running at the
+// end.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace sunmirrors::bench {
+
+class Client {
+ public:
+  // Starts the program with DISPLAY set to the display and the further variables set.
+  Client(const std::string& path, const std::string& display,
+         const std::vector<std::pair<std::string, std::string>>& env);
+  ~Client();
+  Client(const Client&) = delete;
+  Client& operator=(const Client&) = delete;
+  Client(Client&&) = delete;
+  Client& operator=(Client&&) = delete;
+
+  pid_t Pid() const { return pid_; }
+  bool Running();
+  // True once the process has ended within the timeout.
+  bool WaitForExit(std::chrono::milliseconds timeout);
+  void Signal(int signal) const;
+  // User and system time so far, in clock ticks; -1 once the process is gone.
+  long CpuTicks() const;
+  // A size field of /proc/<pid>/status in kB, such as "VmRSS" or "VmHWM"; -1 if there is none.
+  long StatusKb(const std::string& field) const;
+  std::string Stdout() const;
+  std::string Stderr() const;
+
+ private:
+  pid_t pid_ = -1;
+  std::optional<int> status_;
+  std::string stdout_path_;
+  std::string stderr_path_;
+};
+
+}  // namespace sunmirrors::bench

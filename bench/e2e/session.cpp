@@ -1,0 +1,155 @@
+#include "bench/e2e/session.h"
+
+#include <X11/keysym.h>
+#include <csignal>
+
+#include <stdexcept>
+#include <thread>
+
+#include "field/palette.h"
+
+namespace sunmirrors::bench {
+namespace {
+
+using std::chrono::milliseconds;
+
+double Ms(Clock::duration d) {
+  return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// A client that has drawn nothing for this long while its last move is not on screen has lost it.
+constexpr milliseconds Stalled(3000);
+constexpr auto PollPause = std::chrono::microseconds(50);
+
+}  // namespace
+
+Session::Session(std::string path, int width, int height,
+                 std::vector<std::pair<std::string, std::string>> env)
+    : path_(std::move(path)),
+      width_(width),
+      height_(height),
+      env_(std::move(env)),
+      xvfb_(width, height),
+      x_(xvfb_.Display()) {
+  // SDL only sets the hints whose atoms the server already knows, as a window manager's would be.
+  x_.InternAtom("_MOTIF_WM_HINTS");
+}
+
+void Session::EndClient() {
+  if (client_ && client_->Running()) {
+    client_->Signal(SIGTERM);
+    client_->WaitForExit(milliseconds(5000));
+  }
+  client_.reset();
+}
+
+std::optional<double> Session::Start() {
+  EndClient();
+  const Spot park = Park(width_, height_);
+  x_.MoveTo(park.x, park.y);
+  x_.Sync();
+  const auto started = Clock::now();
+  client_ = std::make_unique<Client>(path_, xvfb_.Display(), env_);
+  const auto deadline = started + milliseconds(10000);
+  for (int k = 0; Clock::now() < deadline; ++k) {
+    const Spot spot = StartSpot(width_, height_, k);
+    x_.MoveTo(spot.x, spot.y);
+    x_.Sync();
+    for (int j = 0; j < 2; ++j) {
+      const Spot seen = StartSpot(width_, height_, j);
+      if (x_.PixelAt(seen.x, seen.y) == Green) {
+        last_seen_ = Clock::now();
+        return Ms(last_seen_ - started);
+      }
+    }
+    if (!client_->Running()) {
+      return std::nullopt;
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  return std::nullopt;
+}
+
+bool Session::StartMapped() {
+  EndClient();
+  const Spot park = Park(width_, height_);
+  x_.MoveTo(park.x, park.y);
+  x_.Sync();
+  client_ = std::make_unique<Client>(path_, xvfb_.Display(), env_);
+  return x_.WaitForWindow(client_->Pid(), milliseconds(10000)).has_value();
+}
+
+std::optional<Clock::time_point> Session::WaitForGreen(Spot spot, milliseconds timeout) {
+  const auto start = Clock::now();
+  const auto deadline = start + timeout;
+  long ticks = client_->CpuTicks();
+  auto busy = start;
+  auto next_check = start + milliseconds(250);
+  for (;;) {
+    if (x_.PixelAt(spot.x, spot.y) == Green) {
+      return Clock::now();
+    }
+    const auto now = Clock::now();
+    if (now >= deadline) {
+      return std::nullopt;
+    }
+    if (now >= next_check) {
+      const long used = client_->CpuTicks();
+      if (used < 0) {
+        return std::nullopt;
+      }
+      if (used != ticks) {
+        ticks = used;
+        busy = now;
+      } else if (now - busy > Stalled) {
+        return std::nullopt;
+      }
+      next_check = now + milliseconds(250);
+    }
+    std::this_thread::sleep_for(PollPause);
+  }
+}
+
+std::optional<double> Session::Move(Spot spot) {
+  x_.MoveTo(spot.x, spot.y);
+  x_.Sync();
+  const auto sent = Clock::now();
+  const auto shown = WaitForGreen(spot, milliseconds(2000));
+  if (!shown) {
+    return std::nullopt;
+  }
+  last_seen_ = *shown;
+  return Ms(*shown - sent);
+}
+
+FloodTimes Session::Flood(const std::vector<Spot>& moves, Spot end) {
+  const auto first = Clock::now();
+  for (const Spot& spot : moves) {
+    x_.MoveTo(spot.x, spot.y);
+  }
+  x_.MoveTo(end.x, end.y);
+  x_.Sync();
+  const auto last = Clock::now();
+  const auto shown = WaitForGreen(end, milliseconds(60000));
+  if (!shown) {
+    return {};
+  }
+  last_seen_ = *shown;
+  return {Ms(*shown - last), Ms(*shown - first)};
+}
+
+bool Session::EndWithEsc() {
+  if (!client_) {
+    return false;
+  }
+  x_.TapKey(XK_Escape);
+  x_.Sync();
+  if (client_->WaitForExit(milliseconds(5000))) {
+    return true;
+  }
+  client_->Signal(SIGTERM);
+  client_->WaitForExit(milliseconds(5000));
+  return false;
+}
+
+}  // namespace sunmirrors::bench
