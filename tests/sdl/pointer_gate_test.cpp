@@ -1,0 +1,80 @@
+// Which pointer motions draw a frame before the first one has: only those of a pointer that moved.
+#include "window/sdl/pointer_gate.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace sunmirrors {
+namespace {
+
+// One thing the display reports: a motion to (x, y), the device's own motion, or a press.
+struct Report {
+  enum class Kind { Motion, Device, Press } kind;
+  int x = 0;
+  int y = 0;
+};
+
+Report Motion(int x, int y) {
+  return {Report::Kind::Motion, x, y};
+}
+constexpr Report Device{Report::Kind::Device};
+constexpr Report Press{Report::Kind::Press};
+
+struct Case {
+  const char* name;
+  bool device_motion_reported;
+  std::vector<Report> reports;
+  std::vector<bool> drawn;  // for each motion, in order
+};
+
+class GateCase : public testing::TestWithParam<Case> {};
+
+TEST_P(GateCase, DrawsOnlyForRealMoves) {
+  const Case& c = GetParam();
+  PointerGate gate(c.device_motion_reported);
+  std::vector<bool> drawn;
+  for (const Report& r : c.reports) {
+    switch (r.kind) {
+      case Report::Kind::Motion:
+        drawn.push_back(gate.Moved(r.x, r.y));
+        break;
+      case Report::Kind::Device:
+        gate.DeviceMoved();
+        break;
+      case Report::Kind::Press:
+        gate.Pressed();
+        break;
+    }
+  }
+  EXPECT_EQ(drawn, c.drawn);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Motions, GateCase,
+    testing::Values(
+        // X11: a window placed and moved under a resting pointer reports motions, no device motion.
+        Case{"X11WindowPlacedUnderRestingPointer",
+             true,
+             {Motion(300, 200), Motion(0, 32), Motion(0, 0)},
+             {false, false, false}},
+        Case{"X11DeviceMoveDrawsAndAllLaterMotionsToo",
+             true,
+             {Motion(300, 200), Device, Motion(700, 100), Motion(0, 0)},
+             {false, true, true}},
+        Case{"X11PressMakesThePointerLive",
+             true,
+             {Motion(5, 5), Press, Motion(5, 5)},
+             {false, true}},
+        // Wayland: the first place seen is where the pointer rests.
+        Case{"WaylandEntryAtRest", false, {Motion(400, 300), Motion(400, 300)}, {false, false}},
+        Case{"WaylandMoveAwayFromRest",
+             false,
+             {Motion(400, 300), Motion(401, 300), Motion(400, 300)},
+             {false, true, true}},
+        Case{"WaylandPressBeforeAnyMotion", false, {Press, Motion(400, 300)}, {true}}),
+    [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace sunmirrors
