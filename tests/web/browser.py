@@ -99,18 +99,23 @@ class Page:
         self.next_id = 0
         self.events = []
 
-    def call(self, method, **params):
+    def send(self, method, **params):
         self.next_id += 1
-        asked = self.next_id
-        self.socket.send(json.dumps({"id": asked, "method": method, "params": params}))
+        self.socket.send(json.dumps({"id": self.next_id, "method": method, "params": params}))
+        return self.next_id
+
+    def answer(self, asked):
         while True:
             message = json.loads(self.socket.recv())
             if message.get("id") == asked:
                 if "error" in message:
-                    raise Failure("%s: %s" % (method, message["error"]))
+                    raise Failure("call %d: %s" % (asked, message["error"]))
                 return message.get("result", {})
             if "method" in message:
                 self.events.append(message)
+
+    def call(self, method, **params):
+        return self.answer(self.send(method, **params))
 
     def evaluate(self, expression):
         result = self.call("Runtime.evaluate", expression=expression, returnByValue=True,
@@ -136,6 +141,16 @@ class Page:
 
     def move(self, x, y):
         self.call("Input.dispatchMouseEvent", type="mouseMoved", x=x, y=y)
+
+    def moves(self, points, in_flight=100):
+        """Many moves as fast as the browser takes them: up to in_flight sent ahead of answers."""
+        waiting = []
+        for x, y in points:
+            waiting.append(self.send("Input.dispatchMouseEvent", type="mouseMoved", x=x, y=y))
+            if len(waiting) >= in_flight:
+                self.answer(waiting.pop(0))
+        for asked in waiting:
+            self.answer(asked)
 
     def press(self, x, y):
         self.call("Input.dispatchMouseEvent", type="mousePressed", x=x, y=y, button="left",

@@ -4,7 +4,8 @@
 //
 //   web_replay WIDTH HEIGHT RATIO < events > picture.rgba
 //
-// Each line of the events is "move X Y", "press X Y" or "key CODE", in CSS pixels.
+// Each line of the events is "move X Y", "press X Y", "key CODE" or "resize WIDTH HEIGHT" (a new
+// viewport at the same ratio), in CSS pixels. The picture is the last viewport's.
 #include <SDL.h>
 
 #include <cstdio>
@@ -27,12 +28,15 @@ namespace {
 using namespace sunmirrors;
 
 struct Replay {
+  Viewport viewport;
   CanvasSurface* canvas = nullptr;
+  ScaledSurface* scaled = nullptr;
   std::unique_ptr<Form1> form;
 };
 
 Replay Start(const Viewport& viewport) {
   Replay replay;
+  replay.viewport = viewport;
   const Font found = Font::Find();
   Font font(found.Path(), DevicePixels(PrintLineHeight, viewport.ratio));
   auto canvas = std::make_unique<CanvasSurface>(DeviceWidth(viewport), DeviceHeight(viewport),
@@ -41,8 +45,10 @@ Replay Start(const Viewport& viewport) {
   if (viewport.ratio == 1) {
     replay.form = std::make_unique<Form1>(std::move(canvas));
   } else {
-    replay.form = std::make_unique<Form1>(std::make_unique<ScaledSurface>(
-        std::move(canvas), viewport.ratio, viewport.width, viewport.height));
+    auto scaled = std::make_unique<ScaledSurface>(std::move(canvas), viewport.ratio,
+                                                  viewport.width, viewport.height);
+    replay.scaled = scaled.get();
+    replay.form = std::make_unique<Form1>(std::move(scaled));
   }
   replay.form->Form_Initialize();
   return replay;
@@ -70,6 +76,15 @@ void Run(Replay& replay, std::istream& events) {
       int code = 0;
       words >> code;
       replay.form->Form_KeyPress(static_cast<std::int16_t>(code));
+    } else if (what == "resize") {
+      // As the desktop does on a new screen size: the canvas grows, the screen is measured anew.
+      words >> replay.viewport.width >> replay.viewport.height;
+      replay.canvas->GrowTo(DeviceWidth(replay.viewport), DeviceHeight(replay.viewport));
+      if (replay.scaled != nullptr) {
+        replay.scaled->SetScreenSize(replay.viewport.width, replay.viewport.height);
+      } else {
+        replay.canvas->SetScreenSize(replay.viewport.width, replay.viewport.height);
+      }
     } else if (!what.empty()) {
       throw std::runtime_error("unknown event: " + line);
     }
@@ -95,7 +110,7 @@ int main(int argc, char** argv) {
     const Viewport viewport{std::stoi(argv[1]), std::stoi(argv[2]), std::stod(argv[3])};
     Replay replay = Start(viewport);
     Run(replay, std::cin);
-    Write(*replay.canvas, DeviceWidth(viewport), DeviceHeight(viewport));
+    Write(*replay.canvas, DeviceWidth(replay.viewport), DeviceHeight(replay.viewport));
     return 0;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "web_replay: %s\n", e.what());

@@ -10,6 +10,7 @@ Module['onRuntimeInitialized'] = function () {
   const page = {
     ready: false, ended: false, firstFrameAt: null, latencies: [], eventLatencies: [],
     frames: () => _sunmirrors_frames(session),
+    viewport: () => [view.width, view.height, view.ratio],  // as the session was last told
   };
   window.sunmirrors = page;
 

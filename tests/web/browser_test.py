@@ -1,0 +1,346 @@
+"""The browser build in headless Chromium, held against the desktop canvas replaying the same events.
+
+    browser_test.py CASE --site build-web/site --replay build/tests/web/web_replay
+
+Exits 0 when the case holds, 1 when it does not, and 77 (skipped) only when SUNMIRRORS_SKIP_WEB=1
+is set and the site has not been built.
+"""
+
+import argparse
+import math
+import os
+import subprocess
+import sys
+import time
+
+import browser
+
+WIDTH, HEIGHT = 1024, 768
+STRIP_HEIGHT = 13  # the printed line's strip, in CSS pixels
+PALETTE = {(0, 0, 0), (0, 127, 0), (255, 0, 0), (255, 255, 0), (255, 0, 127)}  # field/palette.h
+SKIP_VARIABLE = "SUNMIRRORS_SKIP_WEB"
+
+
+class Mismatch(Exception):
+    """The page is not what the case expects."""
+
+
+def circle(count, radius, centre=(512, 384)):
+    return [(round(centre[0] + radius * math.cos(2 * math.pi * i / count)),
+             round(centre[1] + radius * math.sin(2 * math.pi * i / count))) for i in range(count)]
+
+
+class Case:
+    """One browser, one page and the replay tool, for one case."""
+
+    def __init__(self, arguments):
+        self.arguments = arguments
+        self.site = browser.Site(arguments.site)
+        self.browser = browser.Browser()
+        self.page = self.browser.page()
+        self.events = []  # what the page was sent, as the replay tool reads it
+
+    def close(self):
+        self.page.close()
+        self.browser.close()
+        self.site.close()
+
+    def open(self, scale=1, width=WIDTH, height=HEIGHT):
+        self.scale, self.width, self.height = scale, width, height
+        self.opened_size = (width, height)
+        self.page.open(self.site.url, width=width, height=height, scale=scale)
+
+    def move(self, x, y):
+        self.page.move(x, y)
+        self.events.append("move %d %d" % (x, y))
+
+    def moves(self, points):
+        self.page.moves(points)
+        self.events.extend("move %d %d" % point for point in points)
+
+    def press(self, x, y):
+        self.page.press(x, y)
+        self.events.append("press %d %d" % (x, y))
+
+    def touch(self, points):
+        self.page.touch(points)
+        self.events.extend("move %d %d" % point for point in points)
+
+    def escape(self):
+        self.page.escape()
+        self.events.append("key 27")
+
+    def resize(self, width, height):
+        self.page.call("Emulation.setDeviceMetricsOverride", width=width, height=height,
+                       deviceScaleFactor=self.scale, mobile=False)
+        # The browser fires resize at its next rendering step: wait until the page has handled it.
+        self.page.wait_for("window.sunmirrors.viewport().join() === '%d,%d,%s'"
+                           % (width, height, self.scale))
+        self.width, self.height = width, height
+        self.events.append("resize %d %d" % (width, height))
+
+    def replay(self, ratio=None, events=None):
+        """The desktop canvas's picture for the events so far: (width, height, RGBA bytes)."""
+        ratio = self.scale if ratio is None else ratio
+        events = self.events if events is None else events
+        done = subprocess.run(
+            [self.arguments.replay, str(self.opened_size[0]), str(self.opened_size[1]), str(ratio)],
+            input="".join(line + "\n" for line in events).encode(), capture_output=True, check=False)
+        if done.returncode != 0:
+            raise Mismatch("web_replay failed: " + done.stderr.decode())
+        width = round(self.width * ratio)
+        height = round(self.height * ratio)
+        if len(done.stdout) != width * height * 4:
+            raise Mismatch("web_replay wrote %d bytes for %dx%d" % (len(done.stdout), width, height))
+        return width, height, done.stdout
+
+
+def differences(picture, expected, rows):
+    """Pixels that differ within the rows (a range), as (x, y) pairs."""
+    width, _, pixels = picture
+    _, _, wanted = expected
+    found = []
+    for y in rows:
+        start = y * width * 4
+        line, want = pixels[start:start + width * 4], wanted[start:start + width * 4]
+        if line != want:
+            found.extend((x, y) for x in range(width)
+                         if line[x * 4:x * 4 + 3] != want[x * 4:x * 4 + 3])
+    return found
+
+
+def ink(picture, rows):
+    """The text strip's lit pixels: their bounding box and summed brightness."""
+    width, _, pixels = picture
+    box, total = None, 0
+    for y in rows:
+        for x in range(width):
+            at = (y * width + x) * 4
+            level = pixels[at] + pixels[at + 1] + pixels[at + 2]
+            if level:
+                total += level
+                box = (x, y, x, y) if box is None else (
+                    min(box[0], x), min(box[1], y), max(box[2], x), max(box[3], y))
+    return box, total
+
+
+def hold_against_replay(case, picture, expected):
+    """Pixel for pixel below the text strip; the strip separately, as the desktop SDL_ttf shapes
+    text with HarfBuzz and the page's does not."""
+    if picture[:2] != expected[:2]:
+        raise Mismatch("the canvas is %dx%d, the desktop's %dx%d" % (picture[:2] + expected[:2]))
+    strip = round(STRIP_HEIGHT * case.scale)
+    below = differences(picture, expected, range(strip, picture[1]))
+    if below:
+        raise Mismatch("%d pixels differ from the desktop below the text strip, first at %s"
+                       % (len(below), below[:5]))
+    if not differences(picture, expected, range(strip)):
+        print("the text strip matches the desktop pixel for pixel")
+        return
+    (box, total), (want_box, want_total) = ink(picture, range(strip)), ink(expected, range(strip))
+    if box is None or want_box is None:
+        raise Mismatch("text strip: page ink %s, desktop ink %s" % (box, want_box))
+    if any(abs(a - b) > 2 * case.scale for a, b in zip(box, want_box)) or \
+            abs(total - want_total) > 0.05 * want_total:
+        raise Mismatch("text strip: page ink %s (%d), desktop %s (%d)"
+                       % (box, total, want_box, want_total))
+    print("the text strip differs in shaping only: ink %s against the desktop's %s" % (box, want_box))
+
+
+def expect_black(picture):
+    width, height, pixels = picture
+    if pixels.count(0) != width * height * 3 or pixels[3::4].count(255) != width * height:
+        lit = next(i // 4 for i in range(0, len(pixels), 4) if pixels[i:i + 3] != b"\0\0\0")
+        raise Mismatch("the canvas is not black: first lit pixel at %s" % ((lit % width, lit // width),))
+
+
+# The cases.
+
+def black_before_first_event(case):
+    case.open()
+    picture = case.page.canvas()
+    if picture[:2] != (WIDTH, HEIGHT):
+        raise Mismatch("the canvas's backing store is %dx%d" % picture[:2])
+    expect_black(picture)
+    layout = case.page.evaluate("""(() => {
+        const box = document.getElementById('screen').getBoundingClientRect();
+        const root = document.documentElement;
+        return [box.left, box.top, box.width, box.height, root.scrollWidth, root.scrollHeight,
+                getComputedStyle(document.body).backgroundColor, document.fullscreenElement === null,
+                window.sunmirrors.frames()];
+    })()""")
+    if layout != [0, 0, WIDTH, HEIGHT, WIDTH, HEIGHT, "rgb(0, 0, 0)", True, 0]:
+        raise Mismatch("canvas at, size, page size, background, not full-screen, frames: %s" % layout)
+
+
+def moves_match_desktop(case):
+    case.open()
+    paths = {
+        "round the target": circle(40, 200),
+        "corners and edges": [(0, 0), (1023, 0), (1023, 767), (0, 767), (512, 0), (0, 384)],
+        "on the mirrors' row": [(x, 700) for x in range(300, 760, 23)],
+        "through the text strip": [(x, 6) for x in range(0, 1024, 97)],
+    }
+    for name, moves in paths.items():
+        for x, y in moves:
+            case.move(x, y)
+        hold_against_replay(case, case.page.canvas(), case.replay())
+        print("%s: %d moves match the desktop" % (name, len(moves)))
+
+
+def presses_and_touches_match_desktop(case):
+    case.open()
+    case.press(200, 150)
+    case.touch([(800, 100), (780, 140), (760, 180), (700, 260)])
+    case.move(300, 300)
+    case.press(900, 600)
+    case.touch([(100, 500)])
+    frames = case.page.frames()
+    if frames != 8:
+        raise Mismatch("2 presses, 5 touch points and a move drew %d frames, not 8" % frames)
+    hold_against_replay(case, case.page.canvas(), case.replay())
+
+
+def device_scale_2_has_twice_the_detail(case):
+    case.open(scale=2)
+    for x, y in circle(25, 250) + [(100, 60), (950, 700)]:
+        case.move(x, y)
+    picture = case.page.canvas()
+    if picture[:2] != (2 * WIDTH, 2 * HEIGHT):
+        raise Mismatch("at device scale 2 the backing store is %dx%d" % picture[:2])
+    size = case.page.evaluate(
+        "[document.getElementById('screen').getBoundingClientRect().width, innerWidth]")
+    if size != [WIDTH, WIDTH]:
+        raise Mismatch("the canvas is %s CSS pixels wide in a %s-pixel viewport" % size)
+    hold_against_replay(case, picture, case.replay())
+    # Drawn sharp at the device's resolution: only the palette's colours, no blend of an
+    # enlargement, and not a copy of the 1x picture's pixels doubled.
+    width, height, pixels = picture
+    strip = 2 * STRIP_HEIGHT
+    colours = {tuple(pixels[i:i + 3]) for i in range(strip * width * 4, len(pixels), 4)}
+    if not colours <= PALETTE:
+        raise Mismatch("colours that no figure has: %s" % sorted(colours - PALETTE)[:5])
+    _, _, single = case.replay(ratio=1)
+    same, mixed, lit = 0, 0, 0
+    for y in range(STRIP_HEIGHT, HEIGHT):
+        for x in range(WIDTH):
+            one = single[(y * WIDTH + x) * 4:(y * WIDTH + x) * 4 + 3]
+            block = {bytes(pixels[((2 * y + dy) * width + 2 * x + dx) * 4:
+                                  ((2 * y + dy) * width + 2 * x + dx) * 4 + 3])
+                     for dy in (0, 1) for dx in (0, 1)}
+            if one != b"\0\0\0" or block != {b"\0\0\0"}:
+                lit += 1
+                same += block == {one}
+                mixed += len(block) > 1
+    print("field pixels lit: %d; as at 1x: %d; with finer detail inside: %d" % (lit, same, mixed))
+    if same < 0.6 * lit or mixed < 0.1 * lit:
+        raise Mismatch("the 2x picture is not the 1x one at twice the resolution")
+    (box1, _), (box2, _) = ink(case.replay(ratio=1), range(STRIP_HEIGHT)), ink(picture, range(strip))
+    if not (box1 and box2 and 1.6 <= (box2[2] + 1) / (box1[2] + 1) <= 2.4):
+        raise Mismatch("the text is %s at 2x and %s at 1x" % (box2, box1))
+
+
+def esc_ends_and_nothing_is_drawn_after(case):
+    case.open()
+    for x, y in circle(10, 150):
+        case.move(x, y)
+    case.escape()
+    before = case.page.canvas()
+    frames = case.page.frames()
+    hold_against_replay(case, before, case.replay())
+    case.page.move(100, 100)
+    case.page.press(600, 200)
+    case.page.touch([(300, 300), (320, 330)])
+    after = case.page.canvas()
+    if after != before or case.page.frames() != frames:
+        raise Mismatch("the page drew after Esc (%d frames before, %d after)"
+                       % (frames, case.page.frames()))
+    line = case.page.evaluate("""(() => {
+        const line = document.getElementById('ended');
+        return [line.hidden, line.textContent, line.getClientRects().length,
+                line.getBoundingClientRect().height];
+    })()""")
+    if line[0] or "ended" not in line[1] or line[2] != 1 or line[3] > 20:
+        raise Mismatch("the end line (hidden, text, boxes, height): %s" % line)
+    print("after Esc: %r" % line[1])
+
+
+def every_move_draws_a_frame(case):
+    case.open()
+    moves = circle(5000, 300)
+    started = time.monotonic()
+    case.moves(moves)  # sent ahead of the answers: the browser may merge moves into one event
+    frames = case.page.frames()
+    print("5000 moves sent in %.1f s, %d frames drawn" % (time.monotonic() - started, frames))
+    if frames != 5000:
+        raise Mismatch("5000 moves drew %d frames" % frames)
+    hold_against_replay(case, case.page.canvas(), case.replay())
+
+
+def resize_is_a_new_screen(case):
+    case.open()
+    for x, y in circle(8, 200):
+        case.move(x, y)
+    for width, height in ((800, 600), (1024, 768), (1280, 720)):
+        case.resize(width, height)
+        for x, y in circle(8, 150, centre=(width // 2, height // 2)):
+            case.move(x, y)
+        picture = case.page.canvas()
+        hold_against_replay(case, picture, case.replay())
+        print("%dx%d: the canvas matches the desktop after the same screen change" % (width, height))
+
+
+def idle_at_rest(case):
+    case.open()
+    for x, y in circle(20, 200):
+        case.move(x, y)
+    case.page.call("Performance.enable", timeDomain="timeTicks")
+
+    def metrics():
+        values = case.page.call("Performance.getMetrics")["metrics"]
+        return {metric["name"]: metric["value"] for metric in values}
+
+    first = metrics()
+    time.sleep(5)
+    last = metrics()
+    script = last["ScriptDuration"] - first["ScriptDuration"]
+    task = last["TaskDuration"] - first["TaskDuration"]
+    print("over 5 s at rest: script %.3f ms, tasks %.3f ms, frames %d"
+          % (script * 1000, task * 1000, case.page.frames()))
+    # A loop on animation frames alone would run script 300 times in 5 s.
+    if script > 0.001 or task > 0.05:
+        raise Mismatch("the page works while nothing happens")
+
+
+CASES = {case.__name__: case for case in (
+    black_before_first_event, moves_match_desktop, presses_and_touches_match_desktop,
+    device_scale_2_has_twice_the_detail, esc_ends_and_nothing_is_drawn_after,
+    every_move_draws_a_frame, resize_is_a_new_screen, idle_at_rest)}
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("case", choices=sorted(CASES))
+    parser.add_argument("--site", required=True)
+    parser.add_argument("--replay", required=True)
+    arguments = parser.parse_args()
+    if not os.path.isfile(os.path.join(arguments.site, "index.html")):
+        if os.environ.get(SKIP_VARIABLE) == "1":
+            print("skipped: %s is not built and %s=1" % (arguments.site, SKIP_VARIABLE))
+            return 77
+        print("%s is missing: run scripts/web to build the site (or set %s=1 to skip the browser "
+              "tests)" % (arguments.site, SKIP_VARIABLE), file=sys.stderr)
+        return 1
+    case = Case(arguments)
+    try:
+        CASES[arguments.case](case)
+    except (Mismatch, browser.Failure) as failure:
+        print("FAILED: %s" % failure, file=sys.stderr)
+        return 1
+    finally:
+        case.close()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
