@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# Builds the Debian package (or takes the one given), checks what it holds and what it needs and,
+# as root, installs, runs and purges it in a throw-away copy of this system.
+# usage: package_test.sh <source dir> <scratch dir> <version> [<.deb>]
+set -euo pipefail
+source_dir=$1
+scratch=$2
+version=$3
+deb=${4:-}
+here=$(cd "$(dirname "$0")" && pwd)
+
+fail() {
+  echo "package: $*" >&2
+  exit 1
+}
+
+if [ -z "$deb" ]; then
+  # A Release configuration of its own: the package is built as users get it, and no other
+  # build directory is touched.
+  cmake -S "$source_dir" --preset release -B "$scratch/release" >/dev/null
+  cmake --build "$scratch/release" --parallel "$(nproc)" --target package >"$scratch/cpack.log" 2>&1 ||
+    { cat "$scratch/cpack.log"; fail "building the package failed"; }
+  deb=$scratch/release/sunmirrors_${version}_$(dpkg --print-architecture).deb
+fi
+[ -f "$deb" ] || fail "no package at $deb"
+echo "package: $deb, $(stat -c %s "$deb") bytes"
+
+# What it holds: exactly the program, its menu entry, every icon, the metainfo and the manual.
+expected=$(
+  cd "$source_dir/share"
+  echo ./usr/bin/sunmirrors
+  echo ./usr/share/applications/sunmirrors.desktop
+  find icons/hicolor metainfo -type f -printf './usr/share/%p\n'
+  echo ./usr/share/man/man6/sunmirrors.6.gz
+)
+listing=$(dpkg-deb --contents "$deb")
+actual=$(awk '$1 !~ /^d/ {print $6}' <<<"$listing")
+if ! diff <(sort <<<"$expected") <(sort <<<"$actual"); then
+  fail "the package holds other files than expected ('<' missing, '>' extra)"
+fi
+if awk '$2 != "root/root"' <<<"$listing" | grep -q .; then
+  fail "files not owned by root: $(awk '$2 != "root/root" {print $6}' <<<"$listing")"
+fi
+grep -q '^-rwxr-xr-x .* \./usr/bin/sunmirrors$' <<<"$listing" || fail "/usr/bin/sunmirrors is not 0755"
+
+# What it says of itself.
+for field in Package:sunmirrors Version:"$version" Architecture:"$(dpkg --print-architecture)"; do
+  value=$(dpkg-deb --field "$deb" "${field%%:*}")
+  [ "$value" = "${field#*:}" ] || fail "${field%%:*} is '$value', not '${field#*:}'"
+done
+depends=$(dpkg-deb --field "$deb" Depends)
+[ -n "$depends" ] || fail "no Depends"
+echo "package: Depends: $depends"
+names=$(tr ',|' '\n\n' <<<"$depends" | sed -e 's/(.*)//' -e 's/[[:space:]]//g')
+
+rm -rf "$scratch/tree"
+dpkg-deb -x "$deb" "$scratch/tree"
+program=$scratch/tree/usr/bin/sunmirrors
+# Every library the program loads comes from a package it depends on, and so does its font.
+for library in $(readelf -d "$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
+  owners=$(dpkg -S "*/$library" 2>/dev/null | sed -n 's/: \/.*//p' | tr ',' '\n' |
+    sed 's/[[:space:]]//g; s/:.*//')
+  [ -n "$owners" ] || fail "no installed package holds $library"
+  grep -qxF -f <(echo "$owners") <<<"$names" || fail "$library comes from $owners, which Depends lacks"
+done
+grep -qx fonts-dejavu-core <<<"$names" || fail "Depends lacks the font, fonts-dejavu-core"
+# Stripped: no symbol table, no debugging sections.
+if readelf -S --wide "$program" | grep -E '\.symtab|\.debug_'; then
+  fail "the program is not stripped"
+fi
+usage=$("$program" --help) || fail "the packaged program's --help ended with status $?"
+[[ "$usage" == "usage: sunmirrors"* ]] || fail "--help printed '$usage'"
+
+# What the desktop and the software centre read of it.
+hints=$(desktop-file-validate "$scratch/tree/usr/share/applications/sunmirrors.desktop" 2>&1) || true
+[ -z "$hints" ] || fail "desktop-file-validate: $hints"
+appstreamcli validate-tree --no-net "$scratch/tree" >"$scratch/appstream.log" 2>&1 ||
+  { cat "$scratch/appstream.log"; fail "appstreamcli validate-tree failed"; }
+manual=$(zcat "$scratch/tree/usr/share/man/man6/sunmirrors.6.gz" | groff -man -ww -z 2>&1) || true
+[ -z "$manual" ] || fail "groff: $manual"
+
+if [ "$(id -u)" -ne 0 ]; then
+  echo "package: not root, so the package was checked but not installed"
+  exit 0
+fi
+"$here/throwaway_root.sh" "$scratch/root" "$scratch/changes.txt" "$here/install_remove.sh" "$deb"
+# Nothing named after the program is left anywhere, even where the package's own list does not go.
+if grep sunmirrors "$scratch/changes.txt"; then
+  fail "the paths above are left in the throw-away root after the package was purged"
+fi
