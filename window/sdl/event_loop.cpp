@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -69,11 +71,33 @@ bool FrameCountAsked() {
   return asked != nullptr && *asked != '\0' && *asked != '0';
 }
 
+using Clock = std::chrono::steady_clock;
+
+// How often the display shows a new picture; 60 Hz where it does not say.
+Clock::duration RefreshInterval() {
+  SDL_DisplayMode mode{};
+  const int hz =
+      SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0 ? mode.refresh_rate : 60;
+  return std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(1)) / hz;
+}
+
+// Every event is handled as SDL reads it from the display, in order, inside SDL's event filter,
+// and none is queued: SDL's queue holds 65,535 events and drops the rest under a flood. The
+// loop itself only sleeps and shows what was drawn, at most once per display refresh while
+// events keep coming, and at once for an event after rest.
 class EventLoop {
  public:
   EventLoop(SdlWindow& window, CanvasSurface& canvas, Form1& form)
-      : window_(window), canvas_(canvas), form_(form), gate_(window.ReportsDeviceMotion()) {
-    SDL_SetEventFilter(KeepNotices, this);
+      : window_(window),
+        canvas_(canvas),
+        form_(form),
+        gate_(window.ReportsDeviceMotion()),
+        wake_(SDL_RegisterEvents(1)),
+        refresh_(RefreshInterval()) {
+    if (wake_ == static_cast<Uint32>(-1)) {
+      throw std::runtime_error("SDL has no event type left for the frame cycle");
+    }
+    SDL_SetEventFilter(Filter, this);
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   }
   ~EventLoop() {
@@ -86,76 +110,90 @@ class EventLoop {
   EventLoop& operator=(EventLoop&&) = delete;
 
   int Run() {
-    const int status = Loop();
+    Loop();
     if (FrameCountAsked()) {
       std::printf("frames: %llu\n", static_cast<unsigned long long>(frames_));
       std::fflush(stdout);
     }
-    return status;
+    return 0;
   }
 
  private:
-  // Lets through only the display's notices that the loop uses: SDL would otherwise queue a
-  // copy of every X event once they are asked for. Device motion matters only until the pointer
-  // is known to be live.
-  static int KeepNotices(void* loop, SDL_Event* event) {
-    if (event->type != SDL_SYSWMEVENT) {
-      return 1;
+  static int Filter(void* loop, SDL_Event* event) {
+    auto& self = *static_cast<EventLoop*>(loop);
+    // Handled here and dropped; the loop's wake-up goes into the queue past the filter.
+    if (!self.ended_) {
+      self.Handle(*event);
     }
-    const auto& self = *static_cast<const EventLoop*>(loop);
-    const SDL_SysWMmsg& message = *event->syswm.msg;
-    return self.window_.IsScreenChange(message) ||
-                   (!self.gate_.Live() && self.window_.IsDeviceMotion(message))
-               ? 1
-               : 0;
+    if (self.ended_ || self.drawn_) {
+      self.Wake();
+    }
+    return 0;
   }
 
-  int Loop() {
+  // Puts the one wake-up in the queue that ends the loop's sleep, past the filter.
+  void Wake() {
+    if (wake_queued_) {
+      return;
+    }
+    SDL_Event wake{};
+    wake.type = wake_;
+    wake_queued_ = SDL_PeepEvents(&wake, 1, SDL_ADDEVENT, 0, 0) == 1;
+  }
+
+  void Loop() {
     // A Wayland compositor maps the window, and then sends it events, only once it has a picture.
     Show();
     SDL_Event event;
     for (;;) {
-      // Sleeps until something happens: no polling while the pointer rests.
-      if (SDL_WaitEvent(&event) == 0) {
+      // Sleeps until something happens: no timer is armed while the pointer rests.
+      const int woken =
+          due_ ? SDL_WaitEventTimeout(&event, MillisecondsToDue()) : SDL_WaitEvent(&event);
+      if (woken == 0 && !due_) {
         throw std::runtime_error(std::string("lost the event queue: ") + SDL_GetError());
       }
-      // The frame's yield: every waiting event is handled, in order, before the batch is shown.
-      do {
-        if (!Handle(event)) {
-          return 0;
-        }
-      } while (SDL_PollEvent(&event) != 0);
-      Show();
+      wake_queued_ = false;
+      if (ended_) {
+        return;
+      }
+      if (drawn_ && !due_) {
+        // The first frame after a present waits for the next refresh; after rest that is now.
+        due_ = last_shown_ + refresh_;
+      }
+      if (due_ && Clock::now() >= *due_) {
+        Show();
+      }
     }
   }
 
-  // False once the program is to end.
-  bool Handle(const SDL_Event& event) {
+  int MillisecondsToDue() const {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(*due_ - Clock::now());
+    return static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
+  }
+
+  void Handle(const SDL_Event& event) {
     switch (event.type) {
       case SDL_QUIT:
-        return false;
+        ended_ = true;
+        break;
       case SDL_WINDOWEVENT:
-        return OnWindowEvent(event.window);
+        OnWindowEvent(event.window);
+        break;
       case SDL_SYSWMEVENT:
-        if (window_.IsDeviceMotion(*event.syswm.msg)) {
-          gate_.DeviceMoved();
-        } else if (window_.FollowScreen(*event.syswm.msg)) {
-          MeasureScreen();
-        }
-        return true;
+        OnNotice(*event.syswm.msg);
+        break;
       case SDL_MOUSEMOTION:
         // The window appearing or moving under a resting pointer is not a move of the sun.
-        if (!gate_.Moved(event.motion.x, event.motion.y)) {
-          return true;
+        if (gate_.Moved(event.motion.x, event.motion.y)) {
+          Frame();
+          form_.Form_MouseMove(ButtonsHeld(event.motion.state), ShiftState(),
+                               static_cast<float>(event.motion.x),
+                               static_cast<float>(event.motion.y));
         }
-        ++frames_;
-        form_.Form_MouseMove(ButtonsHeld(event.motion.state), ShiftState(),
-                             static_cast<float>(event.motion.x),
-                             static_cast<float>(event.motion.y));
         break;
       case SDL_MOUSEBUTTONDOWN:
         gate_.Pressed();
-        ++frames_;
+        Frame();
         form_.Form_MouseDown(ButtonPressed(event.button.button), ShiftState(),
                              static_cast<float>(event.button.x),
                              static_cast<float>(event.button.y));
@@ -168,25 +206,46 @@ class EventLoop {
       default:
         break;
     }
-    return !canvas_.Ended();
+    ended_ = ended_ || canvas_.Ended();
   }
 
-  bool OnWindowEvent(const SDL_WindowEvent& event) {
+  void Frame() {
+    ++frames_;
+    drawn_ = true;
+    if (gate_.Live() && !device_motion_dropped_) {
+      // Only the gate needed the device's own motion: without it the display sends half as
+      // many events under a flood.
+      window_.StopDeviceMotion();
+      device_motion_dropped_ = true;
+    }
+  }
+
+  void OnNotice(const SDL_SysWMmsg& message) {
+    if (window_.IsDeviceMotion(message)) {
+      gate_.DeviceMoved();
+    } else if (window_.FollowScreen(message)) {
+      MeasureScreen();
+    }
+  }
+
+  void OnWindowEvent(const SDL_WindowEvent& event) {
     switch (event.event) {
       case SDL_WINDOWEVENT_EXPOSED:
         show_all_ = true;
+        drawn_ = true;
         break;
       case SDL_WINDOWEVENT_SIZE_CHANGED:
         canvas_.GrowTo(event.data1, event.data2);
         show_all_ = true;
+        drawn_ = true;
         MeasureScreen();
         break;
       case SDL_WINDOWEVENT_CLOSE:
-        return false;
+        ended_ = true;
+        break;
       default:
         break;
     }
-    return true;
   }
 
   void MeasureScreen() {
@@ -201,14 +260,25 @@ class EventLoop {
       show_all_ = false;
     }
     window_.Present(canvas_.Pixels(), changed);
+    last_shown_ = Clock::now();
+    drawn_ = false;
+    due_.reset();
   }
 
   SdlWindow& window_;
   CanvasSurface& canvas_;
   Form1& form_;
   PointerGate gate_;
-  std::uint64_t frames_ = 0;  // pointer events handed to Form1
+  Uint32 wake_;                           // the event type that ends the loop's sleep
+  Clock::duration refresh_;               // the least time between two presents
+  Clock::time_point last_shown_{};        // when the window last got a new picture
+  std::optional<Clock::time_point> due_;  // when what was drawn since is to be shown
+  std::uint64_t frames_ = 0;              // pointer events handed to Form1
+  bool drawn_ = false;                    // something not yet shown was drawn
   bool show_all_ = true;
+  bool wake_queued_ = false;
+  bool ended_ = false;
+  bool device_motion_dropped_ = false;
 };
 
 }  // namespace

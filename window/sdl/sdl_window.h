@@ -36,6 +36,12 @@ class SdlWindow {
   bool IsDeviceMotion(const SDL_SysWMmsg& message) const {
     return x11_ && x11_->IsDeviceMotion(message);
   }
+  // Asks the display to stop reporting the device's own motion.
+  void StopDeviceMotion() {
+    if (x11_) {
+      x11_->StopDeviceMotion();
+    }
+  }
   // Takes a notice from the display; true when it was a change of the screen, which the window
   // then covers again.
   bool FollowScreen(const SDL_SysWMmsg& message);

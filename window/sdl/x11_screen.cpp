@@ -137,6 +137,16 @@ bool X11Screen::IsDeviceMotion(const SDL_SysWMmsg& message) const {
          cookie.evtype == XI_RawMotion;
 }
 
+void X11Screen::StopDeviceMotion() const {
+  if (input_opcode_ < 0) {
+    return;
+  }
+  unsigned char none[XIMaskLen(XI_LASTEVENT)] = {};
+  XIEventMask mask{XIAllMasterDevices, sizeof none, none};
+  XISelectEvents(display_, DefaultRootWindow(display_), &mask, 1);
+  XFlush(display_);
+}
+
 SDL_Rect X11Screen::AreaFor(const SDL_Rect& area) const {
   return MonitorHolding(Monitors(display_), area).value_or(WholeScreen(display_));
 }

@@ -36,6 +36,8 @@ class X11Screen {
   // selects), apart from the motions that windows moving under the pointer bring.
   bool ReportsDeviceMotion() const { return input_opcode_ >= 0; }
   bool IsDeviceMotion(const SDL_SysWMmsg& message) const;
+  // Takes back SDL's selection of XInput2's raw events on the root window.
+  void StopDeviceMotion() const;
   // The monitor that now holds most of the area, or the whole screen where RandR lists none.
   SDL_Rect AreaFor(const SDL_Rect& area) const;
   // Moves and sizes the window over the area: without a window manager nobody else does.
