@@ -4,6 +4,8 @@
 // 100,000 moves with the frames each client counts. Prints one markdown table with the program's
 // budgets. --smoke runs briefly at one size and judges nothing. Exits 3 when a budget is not met,
 // 1 when a figure could not be measured at all.
+#include <sys/prctl.h>
+
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -312,6 +314,8 @@ void MeasureCountedFloods(const Plan& plan, Table& table) {
 }
 
 int Run(bool smoke) {
+  // Short sleeps between reads of the screen stay short: the default slack adds 50 us to each.
+  prctl(PR_SET_TIMERSLACK, 1UL);
   const Plan plan = smoke ? SmokePlan() : FullPlan();
   Table table(smoke);
   for (const Size& size : plan.sizes) {

@@ -19,7 +19,9 @@ double Ms(Clock::duration d) {
 
 // A client that has drawn nothing for this long while its last move is not on screen has lost it.
 constexpr milliseconds Stalled(3000);
-constexpr auto PollPause = std::chrono::microseconds(50);
+// Between reads of the pixel. Each read is a round trip to the server, about 0.1 ms on the build
+// machine, which bounds how finely a figure is resolved.
+constexpr auto PollPause = std::chrono::microseconds(20);
 
 }  // namespace
 

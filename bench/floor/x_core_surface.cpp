@@ -159,9 +159,10 @@ void XCoreSurface::Segment(float x1, float y1, float x2, float y2, Colour colour
   const short ya = Coordinate(ay);
   const short xb = Coordinate(bx);
   const short yb = Coordinate(by);
-  // A band of one-pixel lines across the minor axis, as the canvas draws a wide pen. Xvfb draws
-  // these about five times as fast as one line of line_width 3 (mi's wide-line polygons): 1,000
-  // frames of a flood in 20 ms against 130 ms at 1024x768.
+  // A band of one-pixel lines across the minor axis, as the canvas draws a wide pen: the same
+  // pixels as the program's lines. Xvfb draws them far faster than one line of line_width 3 (mi's
+  // wide-line polygons): a 10,000-move flood at 1920x1080 took 375 ms against 1,755 ms, at
+  // 3840x2160 820 ms against 4,427 ms, and one move after rest 0.20 against 0.60 ms at 3840x2160.
   GC pen = Pen(colour);
   const bool x_major = std::abs(xb - xa) >= std::abs(yb - ya);
   const int low = -(pen_width_ - 1) / 2;
