@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,11 @@ struct Image {
   }
   bool operator==(const Image&) const = default;
 };
+
+// For test failure messages: the size only, the places that differ come from Difference.
+inline void PrintTo(const Image& image, std::ostream* out) {
+  *out << image.width << "x" << image.height << " picture";
+}
 
 // A picture of one colour.
 Image Filled(int width, int height, Colour colour);

@@ -121,6 +121,15 @@ std::vector<EnvChange> Weston::ClientEnvironment() const {
   return env;
 }
 
+std::vector<EnvChange> Weston::XwaylandClientEnvironment(std::chrono::milliseconds timeout) {
+  std::vector<EnvChange> env{{"DISPLAY", XwaylandDisplay(timeout)},
+                             {"WAYLAND_DISPLAY", std::nullopt},
+                             {"XDG_RUNTIME_DIR", std::nullopt},
+                             {"SDL_VIDEODRIVER", std::nullopt}};
+  env.insert(env.end(), cursors_.begin(), cursors_.end());
+  return env;
+}
+
 std::string Weston::XwaylandDisplay(std::chrono::milliseconds timeout) {
   const std::string said = "xserver listening on display ";
   const auto deadline = std::chrono::steady_clock::now() + timeout;
