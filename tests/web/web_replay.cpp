@@ -19,7 +19,7 @@
 
 #include "window/form1.h"
 #include "window/sdl/canvas_surface.h"
-#include "window/web/scaled_surface.h"
+#include "window/web/page_surface.h"
 #include "window/web/viewport.h"
 #include "window/web/web_font.h"
 
@@ -30,7 +30,7 @@ using namespace sunmirrors;
 struct Replay {
   Viewport viewport;
   CanvasSurface* canvas = nullptr;
-  ScaledSurface* scaled = nullptr;
+  PageSurface* scaled = nullptr;
   std::unique_ptr<Form1> form;
 };
 
@@ -45,8 +45,8 @@ Replay Start(const Viewport& viewport) {
   if (viewport.ratio == 1) {
     replay.form = std::make_unique<Form1>(std::move(canvas));
   } else {
-    auto scaled = std::make_unique<ScaledSurface>(std::move(canvas), viewport.ratio,
-                                                  viewport.width, viewport.height);
+    auto scaled = std::make_unique<PageSurface>(std::move(canvas), viewport.ratio, viewport.width,
+                                                viewport.height);
     replay.scaled = scaled.get();
     replay.form = std::make_unique<Form1>(std::move(scaled));
   }
@@ -91,11 +91,13 @@ void Run(Replay& replay, std::istream& events) {
   }
 }
 
-void Write(CanvasSurface& canvas, int width, int height) {
+// The page surface leaves its canvas in R, G, B, A byte order; the desktop's is ARGB8888.
+void Write(CanvasSurface& canvas, int width, int height, bool in_page_order) {
   SDL_Surface& pixels = canvas.Pixels();
   std::vector<Uint8> rgba(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
-  SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_ARGB8888, pixels.pixels, pixels.pitch,
-                    SDL_PIXELFORMAT_RGBA32, rgba.data(), width * 4);
+  SDL_ConvertPixels(width, height,
+                    in_page_order ? SDL_PIXELFORMAT_RGBA32 : SDL_PIXELFORMAT_ARGB8888,
+                    pixels.pixels, pixels.pitch, SDL_PIXELFORMAT_RGBA32, rgba.data(), width * 4);
   std::fwrite(rgba.data(), 1, rgba.size(), stdout);
 }
 
@@ -110,7 +112,8 @@ int main(int argc, char** argv) {
     const Viewport viewport{std::stoi(argv[1]), std::stoi(argv[2]), std::stod(argv[3])};
     Replay replay = Start(viewport);
     Run(replay, std::cin);
-    Write(*replay.canvas, DeviceWidth(replay.viewport), DeviceHeight(replay.viewport));
+    Write(*replay.canvas, DeviceWidth(replay.viewport), DeviceHeight(replay.viewport),
+          replay.scaled != nullptr);
     return 0;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "web_replay: %s\n", e.what());

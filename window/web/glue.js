@@ -8,7 +8,7 @@ Module['onRuntimeInitialized'] = function () {
   const context = canvas.getContext('2d', { alpha: false });  // opaque: black until drawn
   const measuring = new URLSearchParams(location.search).has('measure');
   const page = {
-    ready: false, ended: false, firstFrameAt: null, latencies: [], eventLatencies: [],
+    ready: false, readyAt: null, ended: false, firstFrameAt: null, latencies: [], eventLatencies: [],
     frames: () => _sunmirrors_frames(session),
     viewport: () => [view.width, view.height, view.ratio],  // as the session was last told
   };
@@ -29,13 +29,21 @@ Module['onRuntimeInitialized'] = function () {
   fit(view);
   const session = _sunmirrors_start(view.width, view.height, view.ratio);
 
+  // An ImageData over the canvas's pixels in the module's memory, made again when they move.
+  let image = null;
   function show() {
     const at = _sunmirrors_show(session) >> 2;
     const x = HEAP32[at], y = HEAP32[at + 1], width = HEAP32[at + 2], height = HEAP32[at + 3];
-    if (width > 0 && height > 0) {
-      const rgba = new Uint8ClampedArray(HEAPU8.buffer, HEAPU32[at + 4], width * height * 4);
-      context.putImageData(new ImageData(rgba, width, height), x, y);
+    const pixels = HEAPU32[at + 4], stride = HEAP32[at + 5], rows = HEAP32[at + 6];
+    if (width <= 0 || height <= 0) {
+      return;
     }
+    if (image === null || image.data.buffer !== HEAPU8.buffer || image.data.byteOffset !== pixels ||
+        image.width !== stride || image.height !== rows) {
+      image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, pixels, stride * rows * 4), stride, rows);
+    }
+    // Only the changed rectangle is copied to the canvas.
+    context.putImageData(image, 0, 0, x, y, width, height);
   }
 
   // Form1's button bits: 1 left, 2 right, 4 middle.
@@ -137,5 +145,6 @@ Module['onRuntimeInitialized'] = function () {
     one.target.addEventListener(one.name, one.listener);
   }
   show();
+  page.readyAt = performance.now();
   page.ready = true;
 };

@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-#include "window/web/scaled_surface.h"
+#include "window/web/page_surface.h"
 #include "window/web/web_font.h"
 
 namespace sunmirrors {

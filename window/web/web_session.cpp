@@ -13,13 +13,13 @@ std::unique_ptr<CanvasSurface> WebSession::MakeCanvas(const Viewport& viewport,
                                          font(viewport.ratio));
 }
 
-WebSession::WebSession(const Viewport& viewport, FontForRatio font)
+WebSession::WebSession(const Viewport& viewport, const FontForRatio& font)
     : WebSession(viewport, font,
-                 std::make_unique<ScaledSurface>(MakeCanvas(viewport, font), viewport.ratio,
-                                                 viewport.width, viewport.height)) {}
+                 std::make_unique<PageSurface>(MakeCanvas(viewport, font), viewport.ratio,
+                                               viewport.width, viewport.height)) {}
 
 WebSession::WebSession(const Viewport& viewport, FontForRatio font,
-                       std::unique_ptr<ScaledSurface> surface)
+                       std::unique_ptr<PageSurface> surface)
     : font_(std::move(font)), viewport_(viewport), surface_(*surface), form_(std::move(surface)) {
   form_.Form_Initialize();
 }
@@ -71,18 +71,13 @@ const ShownPixels& WebSession::Show() {
   }
   SDL_Rect shown{0, 0, 0, 0};
   if (SDL_IntersectRect(&changed, &visible, &shown) == SDL_FALSE) {
-    shown_ = {};
-    return shown_;
+    shown = {0, 0, 0, 0};
   }
+  // The page surface draws in the page's byte order: the canvas's own pixels are shown.
   const SDL_Surface& pixels = canvas.Pixels();
-  rgba_.resize(static_cast<std::size_t>(shown.w) * static_cast<std::size_t>(shown.h) * 4);
-  const auto* from = static_cast<const Uint8*>(pixels.pixels) +
-                     static_cast<std::ptrdiff_t>(shown.y) * pixels.pitch +
-                     static_cast<std::ptrdiff_t>(shown.x) * 4;
-  // The bytes R, G, B, A, the order of the page's ImageData.
-  SDL_ConvertPixels(shown.w, shown.h, SDL_PIXELFORMAT_ARGB8888, from, pixels.pitch,
-                    SDL_PIXELFORMAT_RGBA32, rgba_.data(), shown.w * 4);
-  shown_ = {shown.x, shown.y, shown.w, shown.h, rgba_.data()};
+  shown_ = {
+      shown.x,          shown.y, shown.w, shown.h, static_cast<const std::uint8_t*>(pixels.pixels),
+      pixels.pitch / 4, pixels.h};
   return shown_;
 }
 

@@ -5,22 +5,25 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <vector>
 
 #include "window/form1.h"
 #include "window/sdl/font.h"
-#include "window/web/scaled_surface.h"
+#include "window/web/page_surface.h"
 #include "window/web/viewport.h"
 
 namespace sunmirrors {
 
-// A rectangle of the canvas in device pixels, as RGBA bytes row after row (putImageData's order).
+// The rectangle of the canvas to put on the page, in device pixels, and the whole canvas: R, G,
+// B, A bytes (putImageData's order), rows of stride pixels. The rectangle is empty when nothing
+// changed.
 struct ShownPixels {
   std::int32_t x = 0;
   std::int32_t y = 0;
   std::int32_t width = 0;
   std::int32_t height = 0;
   const std::uint8_t* rgba = nullptr;
+  std::int32_t stride = 0;
+  std::int32_t rows = 0;
 };
 
 // The font the text is printed in at a device pixel ratio.
@@ -28,7 +31,7 @@ using FontForRatio = std::function<Font(double ratio)>;
 
 class WebSession {
  public:
-  WebSession(const Viewport& viewport, FontForRatio font);
+  WebSession(const Viewport& viewport, const FontForRatio& font);
 
   // Button and buttons are Form1's bits (1 left, 2 right, 4 middle).
   void Move(float x, float y, std::int16_t buttons);
@@ -46,15 +49,14 @@ class WebSession {
   const ShownPixels& Show();
 
  private:
-  WebSession(const Viewport& viewport, FontForRatio font, std::unique_ptr<ScaledSurface> surface);
+  WebSession(const Viewport& viewport, FontForRatio font, std::unique_ptr<PageSurface> surface);
   static std::unique_ptr<CanvasSurface> MakeCanvas(const Viewport& viewport,
                                                    const FontForRatio& font);
 
   FontForRatio font_;
   Viewport viewport_;
-  ScaledSurface& surface_;  // Form1 owns it
+  PageSurface& surface_;  // Form1 owns it
   Form1 form_;
-  std::vector<std::uint8_t> rgba_;
   ShownPixels shown_;
   std::int32_t frames_ = 0;
   bool show_all_ = true;

@@ -1,5 +1,7 @@
-// The field's pixels on a denser canvas: coordinates, pen and print position multiplied by the
-// device pixel ratio, so the picture keeps its size and gains detail.
+// The field on the page's canvas: coordinates, pen and print position multiplied by the device
+// pixel ratio, so the picture keeps its size and gains detail; and colours drawn with red and blue
+// exchanged, so that the canvas's ARGB8888 pixels are the R, G, B, A bytes the page shows as they
+// are, with no conversion.
 #pragma once
 
 #include <memory>
@@ -10,11 +12,11 @@
 
 namespace sunmirrors {
 
-class ScaledSurface final : public Surface {
+class PageSurface final : public Surface {
  public:
   // The canvas is in device pixels; the screen, the unit the field works in, in field pixels.
-  ScaledSurface(std::unique_ptr<CanvasSurface> canvas, double ratio, int screen_width,
-                int screen_height);
+  PageSurface(std::unique_ptr<CanvasSurface> canvas, double ratio, int screen_width,
+              int screen_height);
 
   void SetPenWidth(int pixels) override;
   void SetScaleMode(int mode) override { canvas_->SetScaleMode(mode); }
