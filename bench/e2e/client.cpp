@@ -90,8 +90,8 @@ void Client::Signal(int signal) const {
   kill(pid_, signal);
 }
 
-long Client::CpuTicks() const {
-  std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+long CpuTicksOf(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
   const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
   const std::size_t name_end = text.rfind(')');
   if (name_end == std::string::npos) {

@@ -13,6 +13,9 @@
 
 namespace sunmirrors::bench {
 
+// User and system time a process has used so far, in clock ticks; -1 once it is gone.
+long CpuTicksOf(pid_t pid);
+
 class Client {
  public:
   // Starts the program with DISPLAY set to the display and the further variables set.
@@ -29,8 +32,7 @@ class Client {
   // True once the process has ended within the timeout.
   bool WaitForExit(std::chrono::milliseconds timeout);
   void Signal(int signal) const;
-  // User and system time so far, in clock ticks; -1 once the process is gone.
-  long CpuTicks() const;
+  long CpuTicks() const { return CpuTicksOf(pid_); }
   // A size field of /proc/<pid>/status in kB, such as "VmRSS" or "VmHWM"; -1 if there is none.
   long StatusKb(const std::string& field) const;
   std::string Stdout() const;

@@ -3,6 +3,9 @@
 #include <X11/keysym.h>
 #include <csignal>
 
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
 #include <stdexcept>
 #include <thread>
 
@@ -23,6 +26,14 @@ constexpr milliseconds Stalled(3000);
 // machine, which bounds how finely a figure is resolved.
 constexpr auto PollPause = std::chrono::microseconds(20);
 
+// The server's process, from the lock file an X server keeps for its display; -1 if unreadable.
+pid_t ServerPid(const std::string& display) {
+  std::ifstream lock("/tmp/.X" + display.substr(display.find(':') + 1) + "-lock");
+  long pid = -1;
+  lock >> pid;
+  return lock ? static_cast<pid_t>(pid) : -1;
+}
+
 }  // namespace
 
 Session::Session(std::string path, int width, int height,
@@ -35,6 +46,15 @@ Session::Session(std::string path, int width, int height,
       x_(xvfb_.Display()) {
   // SDL only sets the hints whose atoms the server already knows, as a window manager's would be.
   x_.InternAtom("_MOTIF_WM_HINTS");
+  server_ = ServerPid(xvfb_.Display());
+}
+
+long Session::BusyTicks() const {
+  const long client = client_->CpuTicks();
+  if (client < 0) {
+    return -1;
+  }
+  return client + (server_ > 0 ? std::max(0L, CpuTicksOf(server_)) : 0);
 }
 
 void Session::EndClient() {
@@ -84,7 +104,7 @@ bool Session::StartMapped() {
 std::optional<Clock::time_point> Session::WaitForGreen(Spot spot, milliseconds timeout) {
   const auto start = Clock::now();
   const auto deadline = start + timeout;
-  long ticks = client_->CpuTicks();
+  long ticks = BusyTicks();
   auto busy = start;
   auto next_check = start + milliseconds(250);
   for (;;) {
@@ -92,21 +112,25 @@ std::optional<Clock::time_point> Session::WaitForGreen(Spot spot, milliseconds t
       return Clock::now();
     }
     const auto now = Clock::now();
+    const char* gave_up = nullptr;
     if (now >= deadline) {
-      return std::nullopt;
-    }
-    if (now >= next_check) {
-      const long used = client_->CpuTicks();
+      gave_up = "time is up";
+    } else if (now >= next_check) {
+      const long used = BusyTicks();
       if (used < 0) {
-        return std::nullopt;
-      }
-      if (used != ticks) {
+        gave_up = "the client has ended";
+      } else if (used != ticks) {
         ticks = used;
         busy = now;
       } else if (now - busy > Stalled) {
-        return std::nullopt;
+        gave_up = "nothing is being drawn";
       }
       next_check = now + milliseconds(250);
+    }
+    if (gave_up != nullptr) {
+      std::fprintf(stderr, "e2e_bench: %s at %dx%d never showed (%d, %d) after %.0f ms: %s\n",
+                   path_.c_str(), width_, height_, spot.x, spot.y, Ms(now - start), gave_up);
+      return std::nullopt;
     }
     std::this_thread::sleep_for(PollPause);
   }

@@ -51,9 +51,12 @@ class Session {
 
  private:
   // Polls the pixel under the spot until it is green. Gives up at the timeout, or sooner once the
-  // client has ended or used no CPU for a while (it has nothing left to draw).
+  // client has ended, or when neither it nor the server has used any CPU for a while: nothing is
+  // left to draw, and the move was lost.
   std::optional<Clock::time_point> WaitForGreen(Spot spot, std::chrono::milliseconds timeout);
   void EndClient();
+  // CPU ticks of the client and the server together.
+  long BusyTicks() const;
 
   std::string path_;
   int width_;
@@ -61,6 +64,7 @@ class Session {
   std::vector<std::pair<std::string, std::string>> env_;
   testing_x::Xvfb xvfb_;
   testing_x::XClient x_;
+  pid_t server_ = -1;
   std::unique_ptr<Client> client_;
   Clock::time_point last_seen_;
 };
