@@ -4,8 +4,8 @@
 //
 //   web_replay WIDTH HEIGHT RATIO < events > picture.rgba
 //
-// Each line of the events is "move X Y", "press X Y", "key CODE" or "resize WIDTH HEIGHT" (a new
-// viewport at the same ratio), in CSS pixels. The picture is the last viewport's.
+// Each line of the events is "move X Y", "press X Y", "key CODE" or "viewport WIDTH HEIGHT RATIO"
+// (a new size in CSS pixels, a new devicePixelRatio). The picture is the last viewport's.
 #include <SDL.h>
 
 #include <cstdio>
@@ -13,6 +13,7 @@
 #include <iostream>
 #include <memory>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,15 +35,20 @@ struct Replay {
   std::unique_ptr<Form1> form;
 };
 
-Replay Start(const Viewport& viewport) {
+// The desktop's canvas for the viewport, with the desktop's font at the ratio.
+std::unique_ptr<CanvasSurface> MakeCanvas(const Viewport& viewport) {
+  const Font found = Font::Find();
+  return std::make_unique<CanvasSurface>(
+      DeviceWidth(viewport), DeviceHeight(viewport),
+      Font(found.Path(), DevicePixels(PrintLineHeight, viewport.ratio)));
+}
+
+Replay Start(const Viewport& viewport, bool on_page_surface) {
   Replay replay;
   replay.viewport = viewport;
-  const Font found = Font::Find();
-  Font font(found.Path(), DevicePixels(PrintLineHeight, viewport.ratio));
-  auto canvas = std::make_unique<CanvasSurface>(DeviceWidth(viewport), DeviceHeight(viewport),
-                                                std::move(font));
+  auto canvas = MakeCanvas(viewport);
   replay.canvas = canvas.get();
-  if (viewport.ratio == 1) {
+  if (!on_page_surface) {
     replay.form = std::make_unique<Form1>(std::move(canvas));
   } else {
     auto scaled = std::make_unique<PageSurface>(std::move(canvas), viewport.ratio, viewport.width,
@@ -54,9 +60,8 @@ Replay Start(const Viewport& viewport) {
   return replay;
 }
 
-void Run(Replay& replay, std::istream& events) {
-  std::string line;
-  while (std::getline(events, line)) {
+void Run(Replay& replay, const std::vector<std::string>& events) {
+  for (const std::string& line : events) {
     std::istringstream words(line);
     std::string what;
     words >> what;
@@ -76,15 +81,24 @@ void Run(Replay& replay, std::istream& events) {
       int code = 0;
       words >> code;
       replay.form->Form_KeyPress(static_cast<std::int16_t>(code));
-    } else if (what == "resize") {
-      // As the desktop does on a new screen size: the canvas grows, the screen is measured anew.
-      words >> replay.viewport.width >> replay.viewport.height;
-      replay.canvas->GrowTo(DeviceWidth(replay.viewport), DeviceHeight(replay.viewport));
-      if (replay.scaled != nullptr) {
-        replay.scaled->SetScreenSize(replay.viewport.width, replay.viewport.height);
+    } else if (what == "viewport") {
+      Viewport next;
+      words >> next.width >> next.height >> next.ratio;
+      if (next.ratio != replay.viewport.ratio) {
+        // Drawn for other pixels, the picture so far is not kept: a new, black canvas.
+        auto canvas = MakeCanvas(next);
+        replay.canvas = canvas.get();
+        replay.scaled->Replace(std::move(canvas), next.ratio);
       } else {
-        replay.canvas->SetScreenSize(replay.viewport.width, replay.viewport.height);
+        // As the desktop does on a new screen size: the canvas grows, the screen is measured anew.
+        replay.canvas->GrowTo(DeviceWidth(next), DeviceHeight(next));
       }
+      if (replay.scaled != nullptr) {
+        replay.scaled->SetScreenSize(next.width, next.height);
+      } else {
+        replay.canvas->SetScreenSize(next.width, next.height);
+      }
+      replay.viewport = next;
     } else if (!what.empty()) {
       throw std::runtime_error("unknown event: " + line);
     }
@@ -110,8 +124,19 @@ int main(int argc, char** argv) {
   }
   try {
     const Viewport viewport{std::stoi(argv[1]), std::stoi(argv[2]), std::stod(argv[3])};
-    Replay replay = Start(viewport);
-    Run(replay, std::cin);
+    std::vector<std::string> events;
+    bool other_ratio = viewport.ratio != 1;
+    for (std::string line; std::getline(std::cin, line);) {
+      std::istringstream words(line);
+      std::string what;
+      Viewport next;
+      words >> what >> next.width >> next.height >> next.ratio;
+      other_ratio = other_ratio || (what == "viewport" && next.ratio != 1);
+      events.push_back(line);
+    }
+    // At ratio 1 the desktop canvas itself; the page's surface only where the ratio needs it.
+    Replay replay = Start(viewport, other_ratio);
+    Run(replay, events);
     Write(*replay.canvas, DeviceWidth(replay.viewport), DeviceHeight(replay.viewport),
           replay.scaled != nullptr);
     return 0;

@@ -117,10 +117,22 @@ Module['onRuntimeInitialized'] = function () {
       return;
     }
     view = now;
+    watchRatio();
     batch(event, () => {
       fit(view);
       _sunmirrors_resize(session, view.width, view.height, view.ratio);
     });
+  }
+  // A new devicePixelRatio (a zoom, another monitor) need not change the viewport's size.
+  let ratioQuery = null;
+  function watchRatio() {
+    if (ratioQuery !== null) {
+      ratioQuery.removeEventListener('change', onResize);
+    }
+    ratioQuery = page.ended ? null : matchMedia('(resolution: ' + view.ratio + 'dppx)');
+    if (ratioQuery !== null) {
+      ratioQuery.addEventListener('change', onResize);
+    }
   }
   function noMenu(event) {
     event.preventDefault();
@@ -139,11 +151,13 @@ Module['onRuntimeInitialized'] = function () {
     for (const one of listeners) {
       one.target.removeEventListener(one.name, one.listener);
     }
+    watchRatio();
     endLine.hidden = false;
   }
   for (const one of listeners) {
     one.target.addEventListener(one.name, one.listener);
   }
+  watchRatio();
   show();
   page.readyAt = performance.now();
   page.ready = true;

@@ -32,7 +32,7 @@ add_custom_command(
   OUTPUT "${web_font}"
   COMMAND ${CMAKE_COMMAND} -E make_directory "${PROJECT_BINARY_DIR}/font"
   COMMAND "${PYFTSUBSET}" "${SUNMIRRORS_WEB_FONT}" "--text=${SUNMIRRORS_PRINTED_TEXT}"
-          "--output-file=${web_font}"
+          "--output-file=${web_font}" --drop-tables+=FFTM
   DEPENDS "${SUNMIRRORS_WEB_FONT}"
   COMMENT "Subsetting the font to the printed line"
   VERBATIM)
