@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "field/field_state.h"
@@ -21,6 +22,11 @@ struct LayoutCase {
 };
 
 class LayoutTable : public testing::TestWithParam<LayoutCase> {};
+
+// Each case is a screen: 1024x768.
+std::string ScreenName(const testing::TestParamInfo<LayoutCase>& info) {
+  return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+}
 
 TEST_P(LayoutTable, PlacesPivotsTargetAndFixedBearings) {
   const LayoutCase& c = GetParam();
@@ -56,7 +62,8 @@ INSTANTIATE_TEST_SUITE_P(
                     // Odd sizes: the centre is found by integer division.
                     LayoutCase{1023, 767, 511, 383, 617, 241.8894, 298.1106},
                     // Shorter than the layout expects: the pivots stand above the target.
-                    LayoutCase{320, 240, 160, 120, 90, 166.5043, 13.4957}));
+                    LayoutCase{320, 240, 160, 120, 90, 166.5043, 13.4957}),
+    ScreenName);
 
 TEST(Layout, SetsTheStartUpAttributesBeforeAnythingIsDrawn) {
   RecordingSurface surface(1024, 768);

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "field/field_state.h"
@@ -30,6 +32,23 @@ struct AngleCase {
 
 class AnglesAt1024x768 : public testing::TestWithParam<AngleCase> {};
 
+// "up and to the right" -> UpAndToTheRight: a test name that says the case, the same in every
+// build.
+std::string CaseName(const testing::TestParamInfo<AngleCase>& info) {
+  std::string name;
+  bool word_start = true;
+  for (const char* c = info.param.what; *c != '\0'; ++c) {
+    const auto ch = static_cast<unsigned char>(*c);
+    if (std::isalnum(ch) == 0) {
+      word_start = true;
+      continue;
+    }
+    name += word_start ? static_cast<char>(std::toupper(ch)) : static_cast<char>(ch);
+    word_start = false;
+  }
+  return name;
+}
+
 TEST_P(AnglesAt1024x768, TurnEachMirror) {
   const AngleCase& c = GetParam();
   RecordingSurface surface(1024, 768);
@@ -48,7 +67,8 @@ INSTANTIATE_TEST_SUITE_P(
         AngleCase{"straight above the centre pivot", 512, 100, 90, -69.1613, -110.8387},
         AngleCase{"level with the pivots, to their right", 900, 618, -45, -210.9447, -239.0553},
         AngleCase{"on the centre pivot", 512, 618, 0, -210.9447, -149.0553},
-        AngleCase{"straight below the centre pivot", 512, 700, 0, -194.3123, -165.6877}));
+        AngleCase{"straight below the centre pivot", 512, 700, 0, -194.3123, -165.6877}),
+    CaseName);
 
 // How far the sun's ray, reflected in a mirror with this normal angle, misses the direction
 // from the pivot to the target (both as unit vectors).
