@@ -1,0 +1,148 @@
+// The program under a window manager: openbox on an Xvfb of the test's own.
+#include <X11/keysym.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "field/palette.h"
+#include "tests/desktop/desktop_support.h"
+#include "tests/xserver/child_process.h"
+#include "tests/xserver/openbox.h"
+#include "tests/xserver/replay.h"
+#include "tests/xserver/x_client.h"
+#include "tests/xserver/xvfb.h"
+
+namespace sunmirrors::testing_x {
+namespace {
+
+constexpr int Width = 1024;
+constexpr int Height = 768;
+
+bool Has(const std::vector<std::string>& atoms, const std::string& name) {
+  return std::find(atoms.begin(), atoms.end(), name) != atoms.end();
+}
+
+// openbox managing its own Xvfb, and the program started under it with the pointer resting.
+class OpenboxSession {
+ public:
+  OpenboxSession() : xvfb_(Width, Height), x_(xvfb_.Display()), openbox_(xvfb_.Display()) {
+    x_.MoveTo(ParkX, ParkY);
+    x_.Sync();
+    program_ =
+        std::make_unique<ChildProcess>(SUNMIRRORS_PROGRAM, std::vector<std::string>{},
+                                       std::vector<EnvChange>{{"DISPLAY", xvfb_.Display()},
+                                                              {"WAYLAND_DISPLAY", std::nullopt},
+                                                              {"SDL_VIDEODRIVER", std::nullopt}});
+  }
+
+  // Waits for the client window (reparented into openbox's frame) and a black screen.
+  bool WaitUntilReady() {
+    window_ = x_.WaitForWindow(program_->Pid(), seconds(10));
+    const Image black = Filled(Width, Height, Black);
+    return window_ &&
+           x_.WaitForScreen([&](const Image& s) { return s == black; }, seconds(10)) == black;
+  }
+
+  std::pair<Image, Image> MoveThrough(const std::vector<Step>& steps) {
+    SendMoves(x_, 0, 0, steps);
+    Image expected = Replay(Width, Height, steps);
+    Image shown = x_.WaitForScreen([&](const Image& s) { return s == expected; }, seconds(10));
+    return {std::move(shown), std::move(expected)};
+  }
+
+  std::string Stderr() const { return program_->Stderr() + "\nopenbox:\n" + openbox_.Messages(); }
+
+  XClient& x() { return x_; }
+  ChildProcess& program() { return *program_; }
+  unsigned long window() const { return *window_; }
+
+ private:
+  Xvfb xvfb_;
+  XClient x_;
+  Openbox openbox_;
+  std::unique_ptr<ChildProcess> program_;
+  std::optional<unsigned long> window_;
+};
+
+TEST(Openbox, FullScreenWithoutAFrameAndOffTheTaskBar) {
+  OpenboxSession s;
+  ASSERT_TRUE(s.WaitUntilReady()) << s.Stderr();
+  const WindowGeometry client = s.x().Geometry(s.window());
+  EXPECT_EQ(client.x, 0);
+  EXPECT_EQ(client.y, 0);
+  EXPECT_EQ(client.width, Width);
+  EXPECT_EQ(client.height, Height);
+  // openbox reparents every client; with no decoration its frame is the client's own size.
+  const WindowGeometry frame = s.x().Geometry(s.x().TopLevel(s.window()));
+  EXPECT_EQ(frame.x, 0);
+  EXPECT_EQ(frame.y, 0);
+  EXPECT_EQ(frame.width, Width);
+  EXPECT_EQ(frame.height, Height);
+
+  const std::vector<std::string> state = s.x().AtomList(s.window(), "_NET_WM_STATE");
+  EXPECT_TRUE(Has(state, "_NET_WM_STATE_FULLSCREEN"));
+  EXPECT_TRUE(Has(state, "_NET_WM_STATE_SKIP_TASKBAR"));
+
+  const auto [shown, expected] = s.MoveThrough({Move{700, 100}, Move{200, 300}});
+  EXPECT_EQ(shown, expected) << Difference(shown, expected);
+}
+
+TEST(Openbox, EscRightAfterStartEndsWithoutAClick) {
+  OpenboxSession s;
+  ASSERT_TRUE(s.WaitUntilReady()) << s.Stderr();
+  s.x().TapKey(XK_Escape);
+  s.x().Sync();
+  ExpectEnds(s.program(), 0, Budget(1000), "Esc");
+}
+
+TEST(Openbox, MinimiseAndRestoreKeepThePicture) {
+  OpenboxSession s;
+  ASSERT_TRUE(s.WaitUntilReady()) << s.Stderr();
+  const std::vector<Step> moves{Move{700, 100}, Move{200, 300}};
+  const auto [shown, expected] = s.MoveThrough(moves);
+  ASSERT_EQ(shown, expected) << Difference(shown, expected);
+
+  s.x().Iconify(s.window());
+  // ICCCM's WM_STATE says iconic (3) once the window manager has minimised it.
+  const auto minimised = [&] {
+    const std::vector<long> wm_state = s.x().Cardinals(s.window(), "WM_STATE");
+    return !s.x().Viewable(s.window()) && !wm_state.empty() && wm_state[0] == 3;
+  };
+  const auto deadline = std::chrono::steady_clock::now() + seconds(10);
+  while (!minimised() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(milliseconds(5));
+  }
+  ASSERT_TRUE(minimised()) << "never minimised";
+  EXPECT_NE(s.x().Screen(), expected) << "the picture stayed on the screen";
+
+  // Restored under the pointer, which has rested where the last move left it: no new frame.
+  s.x().Activate(s.window());
+  const Image restored =
+      s.x().WaitForScreen([&](const Image& i) { return i == expected; }, seconds(10));
+  std::vector<Step> redrawn = moves;
+  redrawn.emplace_back(std::get<Move>(moves.back()));
+  EXPECT_EQ(restored, expected) << "after restore: " << Difference(restored, expected)
+                                << (restored == Replay(Width, Height, redrawn)
+                                        ? "; a frame was drawn again at the resting pointer"
+                                        : "");
+  EXPECT_TRUE(s.x().Viewable(s.window()));
+  const WindowGeometry g = s.x().Geometry(s.window());
+  EXPECT_TRUE(g.x == 0 && g.y == 0 && g.width == Width && g.height == Height)
+      << "restored at " << g.width << "x" << g.height << "+" << g.x << "+" << g.y;
+  const std::vector<std::string> state = s.x().AtomList(s.window(), "_NET_WM_STATE");
+  EXPECT_TRUE(Has(state, "_NET_WM_STATE_FULLSCREEN")) << "restored, but not full screen";
+  EXPECT_TRUE(Has(state, "_NET_WM_STATE_SKIP_TASKBAR"));
+
+  // And it goes on from there.
+  std::vector<Step> more = moves;
+  more.emplace_back(Move{900, 650});
+  const auto [next, next_expected] = s.MoveThrough(more);
+  EXPECT_EQ(next, next_expected) << "a move after restore: " << Difference(next, next_expected);
+}
+
+}  // namespace
+}  // namespace sunmirrors::testing_x
