@@ -60,6 +60,13 @@ int Nearest(double v) {
   return static_cast<int>(std::lround(v));
 }
 
+// The side of a tile of the changed area, in pixels.
+constexpr int Tile = 32;
+
+int TileOf(int pixel) {
+  return pixel >= 0 ? pixel / Tile : -1;
+}
+
 // Rows are padded past a power-of-two length: steep lines step a row at a time, and with a
 // 4096-byte stride (a 1024-pixel canvas) every step would land in the same cache set.
 constexpr int RowPadding = 16;
@@ -88,6 +95,7 @@ CanvasSurface::CanvasSurface(int width, int height, Font font)
   }
   canvas_ = MakePixels(width, height);
   MakeRenderer();
+  ResetTiles();
 }
 
 CanvasSurface::~CanvasSurface() = default;
@@ -143,10 +151,60 @@ void CanvasSurface::MarkChanged(int x1, int y1, int x2, int y2) {
   const SDL_Rect figure{std::min(x1, x2) - pen_width_, std::min(y1, y2) - pen_width_,
                         std::abs(x2 - x1) + 2 * pen_width_ + 1,
                         std::abs(y2 - y1) + 2 * pen_width_ + 1};
+  if (x1 == x2 || y1 == y2 || std::abs(x2 - x1) < Tile || std::abs(y2 - y1) < Tile) {
+    // Small or straight: its bounding box is as tight as tiles along it would be.
+    MarkTiles(TileOf(figure.x), TileOf(figure.y), TileOf(figure.x + figure.w - 1),
+              TileOf(figure.y + figure.h - 1));
+  }
   if (SDL_RectEmpty(&changed_) == SDL_TRUE) {
     changed_ = figure;
   } else {
     SDL_UnionRect(&changed_, &figure, &changed_);
+  }
+}
+
+void CanvasSurface::ResetTiles() {
+  tile_columns_ = (Width() + Tile - 1) / Tile;
+  tile_rows_ = (Height() + Tile - 1) / Tile;
+  dirty_tiles_.assign(
+      static_cast<std::size_t>(tile_columns_) * static_cast<std::size_t>(tile_rows_), 0);
+}
+
+void CanvasSurface::MarkTiles(int column1, int row1, int column2, int row2) {
+  const int left = std::max(0, std::min(column1, column2));
+  const int right = std::min(tile_columns_ - 1, std::max(column1, column2));
+  const int top = std::max(0, std::min(row1, row2));
+  const int bottom = std::min(tile_rows_ - 1, std::max(row1, row2));
+  for (int row = top; row <= bottom; ++row) {
+    for (int column = left; column <= right; ++column) {
+      dirty_tiles_[static_cast<std::size_t>(row) * static_cast<std::size_t>(tile_columns_) +
+                   static_cast<std::size_t>(column)] = 1;
+    }
+  }
+}
+
+// The tiles a band of the pen's width along the segment touches, row of tiles by row: SDL's
+// lines stray at most half a pixel from the ideal one.
+void CanvasSurface::MarkSegmentTiles(int x1, int y1, int x2, int y2) {
+  const int margin = pen_width_;
+  const int low = std::min(y1, y2) - margin;
+  const int high = std::max(y1, y2) + margin;
+  for (int row = std::max(0, TileOf(low)); row <= std::min(tile_rows_ - 1, TileOf(high)); ++row) {
+    const double from = std::max(row * Tile, std::min(y1, y2));
+    const double to = std::min(row * Tile + Tile - 1, std::max(y1, y2));
+    double left = std::min(x1, x2);
+    double right = std::max(x1, x2);
+    if (y1 != y2) {
+      const double slope = static_cast<double>(x2 - x1) / (y2 - y1);
+      const double at_from =
+          x1 + (std::clamp<double>(from, std::min(y1, y2), std::max(y1, y2)) - y1) * slope;
+      const double at_to =
+          x1 + (std::clamp<double>(to, std::min(y1, y2), std::max(y1, y2)) - y1) * slope;
+      left = std::min(at_from, at_to);
+      right = std::max(at_from, at_to);
+    }
+    MarkTiles(TileOf(static_cast<int>(std::floor(left)) - margin), row,
+              TileOf(static_cast<int>(std::ceil(right)) + margin), row);
   }
 }
 
@@ -177,6 +235,7 @@ void CanvasSurface::Segment(float x1, float y1, float x2, float y2, Colour colou
     }
   }
   MarkChanged(x_a, y_a, x_b, y_b);
+  MarkSegmentTiles(x_a, y_a, x_b, y_b);
 }
 
 void CanvasSurface::Box(float x1, float y1, float x2, float y2, Colour colour) {
@@ -259,6 +318,45 @@ Colour CanvasSurface::PixelAt(int x, int y) {
              static_cast<std::uint8_t>(argb));
 }
 
+std::vector<SDL_Rect> CanvasSurface::TakeChangedTiles() {
+  std::vector<SDL_Rect> rects;
+  // Runs of changed tiles in a row; a run with the same ends as one in the row above extends it.
+  std::vector<std::size_t> open;  // rects that reach the row above
+  std::vector<std::size_t> still_open;
+  for (int row = 0; row < tile_rows_; ++row) {
+    still_open.clear();
+    const std::size_t base =
+        static_cast<std::size_t>(row) * static_cast<std::size_t>(tile_columns_);
+    for (int column = 0; column < tile_columns_;) {
+      if (dirty_tiles_[base + static_cast<std::size_t>(column)] == 0) {
+        ++column;
+        continue;
+      }
+      const int first = column;
+      while (column < tile_columns_ && dirty_tiles_[base + static_cast<std::size_t>(column)] != 0) {
+        ++column;
+      }
+      const int x = first * Tile;
+      const int w = std::min(column * Tile, Width()) - x;
+      const int y = row * Tile;
+      const int h = std::min(y + Tile, Height()) - y;
+      const auto above = std::find_if(open.begin(), open.end(), [&](std::size_t i) {
+        return rects[i].x == x && rects[i].w == w;
+      });
+      if (above != open.end()) {
+        rects[*above].h += h;
+        still_open.push_back(*above);
+      } else {
+        rects.push_back({x, y, w, h});
+        still_open.push_back(rects.size() - 1);
+      }
+    }
+    std::swap(open, still_open);
+  }
+  std::fill(dirty_tiles_.begin(), dirty_tiles_.end(), 0);
+  return rects;
+}
+
 SDL_Rect CanvasSurface::TakeChangedRect() {
   const SDL_Rect whole{0, 0, Width(), Height()};
   SDL_Rect visible{0, 0, 0, 0};
@@ -281,6 +379,7 @@ void CanvasSurface::GrowTo(int width, int height) {
   renderer_.reset();
   canvas_ = std::move(grown);
   MakeRenderer();
+  ResetTiles();
 }
 
 }  // namespace sunmirrors

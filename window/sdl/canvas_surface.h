@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,6 +48,9 @@ class CanvasSurface final : public Surface {
 
   // The rectangle drawn into since the last call (empty when nothing was), then forgets it.
   SDL_Rect TakeChangedRect();
+  // The tiles drawn into since the last call, merged into rectangles on the canvas, then forgets
+  // them: what a window has to copy to show the changes, much less than their bounding box.
+  std::vector<SDL_Rect> TakeChangedTiles();
 
   // The screen size Metrics reports, in pixels.
   void SetScreenSize(int width, int height);
@@ -84,6 +88,9 @@ class CanvasSurface final : public Surface {
   void UseColour(Colour colour);
   void FillSquare(int centre_x, int centre_y);
   void MarkChanged(int x1, int y1, int x2, int y2);
+  void MarkTiles(int column1, int row1, int column2, int row2);
+  void MarkSegmentTiles(int x1, int y1, int x2, int y2);
+  void ResetTiles();
   const PrintedLine& Rendered(std::string_view text);
 
   Font font_;
@@ -97,6 +104,9 @@ class CanvasSurface final : public Surface {
   float print_x_ = 0;
   float print_y_ = 0;
   SDL_Rect changed_{0, 0, 0, 0};
+  std::vector<std::uint8_t> dirty_tiles_;  // row by row, one flag per tile
+  int tile_columns_ = 0;
+  int tile_rows_ = 0;
   bool ended_ = false;
 };
 

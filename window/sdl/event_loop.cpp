@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "window/sdl/pointer_gate.h"
 
@@ -92,6 +93,7 @@ class EventLoop {
         canvas_(canvas),
         form_(form),
         gate_(window.ReportsDeviceMotion()),
+        present_while_reading_(window.PresentsWhileReading()),
         wake_(SDL_RegisterEvents(1)),
         refresh_(RefreshInterval()) {
     if (wake_ == static_cast<Uint32>(-1)) {
@@ -125,6 +127,11 @@ class EventLoop {
     if (!self.ended_) {
       self.Handle(*event);
     }
+    if (!self.ended_ && self.drawn_ && self.present_while_reading_ &&
+        Clock::now() >= self.last_shown_ + self.refresh_) {
+      // SDL reads a flood in one go: the picture is shown as it goes, once a refresh.
+      self.Show();
+    }
     if (self.ended_ || self.drawn_) {
       self.Wake();
     }
@@ -147,10 +154,11 @@ class EventLoop {
     SDL_Event event;
     for (;;) {
       // Sleeps until something happens: no timer is armed while the pointer rests.
-      const int woken =
-          due_ ? SDL_WaitEventTimeout(&event, MillisecondsToDue()) : SDL_WaitEvent(&event);
-      if (woken == 0 && !due_) {
-        throw std::runtime_error(std::string("lost the event queue: ") + SDL_GetError());
+      // Either returns with the wake-up, or without any event once the filter has taken all.
+      if (due_) {
+        SDL_WaitEventTimeout(&event, MillisecondsToDue());
+      } else {
+        SDL_WaitEvent(&event);
       }
       wake_queued_ = false;
       if (ended_) {
@@ -254,9 +262,10 @@ class EventLoop {
   }
 
   void Show() {
-    SDL_Rect changed = canvas_.TakeChangedRect();
+    std::vector<SDL_Rect> changed = canvas_.TakeChangedTiles();
+    canvas_.TakeChangedRect();
     if (show_all_) {
-      changed = {0, 0, canvas_.Width(), canvas_.Height()};
+      changed = {{0, 0, canvas_.Width(), canvas_.Height()}};
       show_all_ = false;
     }
     window_.Present(canvas_.Pixels(), changed);
@@ -269,9 +278,10 @@ class EventLoop {
   CanvasSurface& canvas_;
   Form1& form_;
   PointerGate gate_;
-  Uint32 wake_;                           // the event type that ends the loop's sleep
-  Clock::duration refresh_;               // the least time between two presents
-  Clock::time_point last_shown_{};        // when the window last got a new picture
+  bool present_while_reading_;      // the window may be shown from inside SDL's reading of events
+  Uint32 wake_;                     // the event type that ends the loop's sleep
+  Clock::duration refresh_;         // the least time between two presents
+  Clock::time_point last_shown_{};  // when the window last got a new picture
   std::optional<Clock::time_point> due_;  // when what was drawn since is to be shown
   std::uint64_t frames_ = 0;              // pointer events handed to Form1
   bool drawn_ = false;                    // something not yet shown was drawn

@@ -68,20 +68,23 @@ bool SdlWindow::FollowScreen(const SDL_SysWMmsg& message) {
   return true;
 }
 
-void SdlWindow::Present(SDL_Surface& canvas, const SDL_Rect& rect) {
+void SdlWindow::Present(SDL_Surface& canvas, const std::vector<SDL_Rect>& rects) {
   SDL_Surface* shown = SDL_GetWindowSurface(window_);
   if (shown == nullptr) {
     throw std::runtime_error(std::string("cannot show the window: ") + SDL_GetError());
   }
-  if (SDL_RectEmpty(&rect) == SDL_TRUE) {
-    return;
-  }
-  SDL_Rect from = rect;
-  SDL_Rect to = rect;
   SDL_SetSurfaceBlendMode(&canvas, SDL_BLENDMODE_NONE);
-  SDL_BlitSurface(&canvas, &from, shown, &to);
-  if (SDL_RectEmpty(&to) == SDL_FALSE) {
-    SDL_UpdateWindowSurfaceRects(window_, &to, 1);
+  shown_.clear();
+  for (const SDL_Rect& rect : rects) {
+    SDL_Rect from = rect;
+    SDL_Rect to = rect;
+    SDL_BlitSurface(&canvas, &from, shown, &to);
+    if (SDL_RectEmpty(&to) == SDL_FALSE) {
+      shown_.push_back(to);
+    }
+  }
+  if (!shown_.empty()) {
+    SDL_UpdateWindowSurfaceRects(window_, shown_.data(), static_cast<int>(shown_.size()));
   }
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "window/sdl/x11_screen.h"
 
@@ -36,6 +37,9 @@ class SdlWindow {
   bool IsDeviceMotion(const SDL_SysWMmsg& message) const {
     return x11_ && x11_->IsDeviceMotion(message);
   }
+  // Whether presents may happen inside SDL's reading of the display's events: on X11 they are
+  // plain requests; Wayland's renderer may wait for the compositor there.
+  bool PresentsWhileReading() const { return x11_.has_value(); }
   // Asks the display to stop reporting the device's own motion.
   void StopDeviceMotion() {
     if (x11_) {
@@ -46,14 +50,15 @@ class SdlWindow {
   // then covers again.
   bool FollowScreen(const SDL_SysWMmsg& message);
 
-  // Copies a rectangle of the canvas to the same place in the window and puts it on screen.
-  // Throws std::runtime_error when the window cannot be shown at all.
-  void Present(SDL_Surface& canvas, const SDL_Rect& rect);
+  // Copies these rectangles of the canvas to the same places in the window and puts them on
+  // screen. Throws std::runtime_error when the window cannot be shown at all.
+  void Present(SDL_Surface& canvas, const std::vector<SDL_Rect>& rects);
 
  private:
   SDL_Window* window_ = nullptr;
   std::optional<X11Screen> x11_;
-  SDL_Rect area_{0, 0, 0, 0};  // what the window covers on X11
+  SDL_Rect area_{0, 0, 0, 0};    // what the window covers on X11
+  std::vector<SDL_Rect> shown_;  // the last present's rectangles, kept for their storage
 };
 
 }  // namespace sunmirrors
