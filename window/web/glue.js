@@ -94,6 +94,8 @@ Module['onRuntimeInitialized'] = function () {
     event.preventDefault();
     // A touch is the sun arriving where the finger is: a move, not a press.
     if (event.pointerType === 'mouse') {
+      // As on the desktop, a held button keeps the moves coming when the pointer leaves the window.
+      canvas.setPointerCapture(event.pointerId);
       batch(event, () => _sunmirrors_press(session, pressedBit(event.button), event.clientX, event.clientY));
     } else {
       batch(event, () => _sunmirrors_move(session, event.clientX, event.clientY, 0));
