@@ -57,7 +57,8 @@ def main():
     row("sunmirrors.wasm, gzipped", "%.1f kB" % (wasm / 1000))
     row("sunmirrors.js, gzipped", "%.1f kB" % (js / 1000))
     if os.path.isfile(font):
-        row("of which the embedded font (%d bytes raw), gzipped" % os.path.getsize(font),
+        row("of which the embedded font, inside the wasm (%d bytes raw), gzipped"
+            % os.path.getsize(font),
             "%.1f kB" % (gzipped(font) / 1000))
     row("wasm + js + font, gzipped", "%.1f kB" % ((wasm + js) / 1000), "1024 kB",
         wasm + js <= BUDGET_SIZE)
