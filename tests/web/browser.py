@@ -7,6 +7,7 @@ import json
 import os
 import re
 import shutil
+import signal
 import subprocess
 import tempfile
 import threading
@@ -59,7 +60,8 @@ class Browser:
             flags.append("--no-sandbox")  # Chromium refuses to run its sandbox as root
         self.process = subprocess.Popen(
             ["chromium"] + flags + ["about:blank"], stdin=subprocess.DEVNULL,
-            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True,
+            start_new_session=True)  # a process group of its own: its helpers end with it
         self.port = self._devtools_port()
 
     def _devtools_port(self):
@@ -88,7 +90,23 @@ class Browser:
         except subprocess.TimeoutExpired:
             self.process.kill()
             self.process.wait()
+        # The browser's helpers (the network service among them) write to the profile as they go.
+        group = self.process.pid
+        deadline = time.monotonic() + 10
+        while _group_alive(group):
+            if time.monotonic() > deadline:
+                os.killpg(group, signal.SIGKILL)
+                break
+            time.sleep(0.02)
         shutil.rmtree(self.profile, ignore_errors=True)
+
+
+def _group_alive(group):
+    try:
+        os.killpg(group, 0)
+    except ProcessLookupError:
+        return False
+    return True
 
 
 class Page:
