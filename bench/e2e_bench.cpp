@@ -118,6 +118,23 @@ std::vector<Spot> FloodMoves(const Size& size, int count) {
   return moves;
 }
 
+// Pixels that differ between the two pictures below the status strip, where the message is
+// printed in different fonts; everything there is drawn by the same field and must match, or the
+// floor is not drawing the program's frame.
+long DifferentPixels(const testing_x::Image& a, const testing_x::Image& b) {
+  if (a.width != b.width || a.height != b.height) {
+    return -1;
+  }
+  constexpr int StripRows = 13;
+  long count = 0;
+  for (int y = StripRows; y < a.height; ++y) {
+    for (int x = 0; x < a.width; ++x) {
+      count += a.At(x, y) != b.At(x, y) ? 1 : 0;
+    }
+  }
+  return count;
+}
+
 void MeasureSize(const Plan& plan, const Size& size, Table& table) {
   std::array<Session, 2> sessions{Session(ClientPath(Floor), size.width, size.height),
                                   Session(ClientPath(Program), size.width, size.height)};
@@ -171,6 +188,9 @@ void MeasureSize(const Plan& plan, const Size& size, Table& table) {
   const auto p99_program = Percentile(latencies[Program], 0.99);
   table.Add({"move to visible, 99th percentile" + at, Millis(p99_floor), Millis(p99_program),
              Ratio(p99_floor, p99_program)});
+  const long differ = DifferentPixels(sessions[Floor].Screen(), sessions[Program].Screen());
+  table.Add({"picture after the last move, pixels that differ below the message" + at, "-",
+             std::to_string(differ), "-", "0", Judge(differ == 0)});
   if (unseen[Floor] + unseen[Program] > 0) {
     table.Add({"single moves never shown" + at, std::to_string(unseen[Floor]),
                std::to_string(unseen[Program]), "-", "0", Judge(unseen[Program] == 0)});

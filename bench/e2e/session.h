@@ -45,6 +45,9 @@ class Session {
   // The time the last frame was seen, for keeping the client at rest between moves.
   Clock::time_point LastSeen() const { return last_seen_; }
 
+  // The whole screen as the server holds it.
+  testing_x::Image Screen() { return x_.Screen(); }
+
   // Esc; true once the client has ended. A client that has not ended after a while gets SIGTERM.
   bool EndWithEsc();
   Client& Running() { return *client_; }
