@@ -1,6 +1,7 @@
 // floor_client: the mirror field drawn by the X server itself through core requests, with no
 // pixels in the client: the fastest an X11 client can show a frame, which the program is measured
-// against. Esc, SIGTERM or SIGINT ends it; SUNMIRRORS_FRAME_COUNT=1 prints the frames drawn.
+// against. Esc, SIGTERM or SIGINT ends it; SUNMIRRORS_FRAME_COUNT=1 prints the frames drawn. It
+// keeps no picture, so what a covering window hides is lost: nothing covers it under the bench.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <poll.h>
