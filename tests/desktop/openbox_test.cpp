@@ -103,8 +103,9 @@ TEST(Openbox, MinimiseAndRestoreKeepThePicture) {
   OpenboxSession s;
   ASSERT_TRUE(s.WaitUntilReady()) << s.Stderr();
   const std::vector<Step> moves{Move{700, 100}, Move{200, 300}};
-  const auto [shown, expected] = s.MoveThrough(moves);
-  ASSERT_EQ(shown, expected) << Difference(shown, expected);
+  const auto first = s.MoveThrough(moves);
+  const Image& expected = first.second;
+  ASSERT_EQ(first.first, expected) << Difference(first.first, expected);
 
   s.x().Iconify(s.window());
   // ICCCM's WM_STATE says iconic (3) once the window manager has minimised it.

@@ -121,7 +121,7 @@ std::vector<EnvChange> Weston::ClientEnvironment() const {
   return env;
 }
 
-std::vector<EnvChange> Weston::XwaylandClientEnvironment(std::chrono::milliseconds timeout) {
+std::vector<EnvChange> Weston::XwaylandClientEnvironment(std::chrono::milliseconds timeout) const {
   std::vector<EnvChange> env{{"DISPLAY", XwaylandDisplay(timeout)},
                              {"WAYLAND_DISPLAY", std::nullopt},
                              {"XDG_RUNTIME_DIR", std::nullopt},
@@ -130,7 +130,7 @@ std::vector<EnvChange> Weston::XwaylandClientEnvironment(std::chrono::millisecon
   return env;
 }
 
-std::string Weston::XwaylandDisplay(std::chrono::milliseconds timeout) {
+std::string Weston::XwaylandDisplay(std::chrono::milliseconds timeout) const {
   const std::string said = "xserver listening on display ";
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   for (;;) {

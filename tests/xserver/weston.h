@@ -51,9 +51,9 @@ class Weston {
   // Nested: where weston's output window lies on the outer server.
   WindowGeometry Output() const { return output_; }
   // The display weston's Xwayland takes clients on, read from weston's log once it is there.
-  std::string XwaylandDisplay(std::chrono::milliseconds timeout);
+  std::string XwaylandDisplay(std::chrono::milliseconds timeout) const;
   // The environment of an X client of weston's Xwayland only: no Wayland socket.
-  std::vector<EnvChange> XwaylandClientEnvironment(std::chrono::milliseconds timeout);
+  std::vector<EnvChange> XwaylandClientEnvironment(std::chrono::milliseconds timeout) const;
   // What weston has logged so far.
   std::string Log() const { return process_->Stderr(); }
   bool Running() { return process_->Running(); }
