@@ -2,6 +2,7 @@
 // and at other ratios the field's pixels as blocks of device pixels.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <set>
@@ -81,7 +82,9 @@ TEST_P(PageSurfaceFigure, AtRatioOneIsTheDesktopCanvasInThePagesByteOrder) {
   for (const auto& [x, y] : PixelsNotOf(*desktop, Black)) {
     // The page reads the canvas's bytes in memory order as R, G, B, A.
     const SDL_Surface& pixels = canvas->Pixels();
-    const auto* bytes = static_cast<const Uint8*>(pixels.pixels) + y * pixels.pitch + x * 4;
+    const auto* bytes = static_cast<const Uint8*>(pixels.pixels) +
+                        static_cast<std::ptrdiff_t>(y) * pixels.pitch +
+                        static_cast<std::ptrdiff_t>(x) * 4;
     const Colour wanted = desktop->PixelAt(x, y);
     ASSERT_EQ(Rgb(bytes[0], bytes[1], bytes[2]), wanted) << "at " << x << "," << y;
     ASSERT_EQ(canvas->PixelAt(x, y), RedAndBlueExchanged(wanted));
@@ -102,7 +105,7 @@ TEST_P(PageSurfaceFigure, AtRatioTwoLightsTheBlocksOfTheDesktopsPixels) {
   auto near_block = [&](int x, int y) {
     for (int dy = -slack; dy <= slack; ++dy) {
       for (int dx = -slack; dx <= slack; ++dx) {
-        if (field.count({(x + dx) / 2, (y + dy) / 2}) != 0) {
+        if (field.contains({(x + dx) / 2, (y + dy) / 2})) {
           return true;
         }
       }
@@ -118,7 +121,7 @@ TEST_P(PageSurfaceFigure, AtRatioTwoLightsTheBlocksOfTheDesktopsPixels) {
   ASSERT_TRUE(astray.empty()) << astray.size() << " pixels off the desktop's, first at "
                               << astray.front().first << "," << astray.front().second;
   if (GetParam().whole_pixels) {
-    constexpr std::size_t FarEnd = 2 * 6;  // a device column or row across a doubled pen band
+    constexpr std::size_t FarEnd = 6;  // the far end's device column (or row) across the pen
     EXPECT_GE(lit.size() + FarEnd, 4 * field.size());
   }
 }
