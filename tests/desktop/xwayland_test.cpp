@@ -30,7 +30,7 @@ TEST(Xwayland, StaysBlackUnderAPointerAtRestThenAMoveDrawsTheFrame) {
   ChildProcess program(SUNMIRRORS_PROGRAM, {}, env);
 
   // Mapped on Xwayland, and covering weston's output, as weston's window manager placed it.
-  XClient xwayland(env.front().second.value());
+  XClient xwayland(weston.XwaylandDisplay(seconds(10)));
   const auto window = xwayland.WaitForWindow(program.Pid(), seconds(10));
   ASSERT_TRUE(window.has_value()) << "no window on Xwayland: " << program.Stderr() << weston.Log();
   const Image black = Filled(OutputWidth, OutputHeight, Black);
