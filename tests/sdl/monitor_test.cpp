@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,10 @@ struct StartCase {
   SDL_Point pointer;
   std::optional<SDL_Rect> covered;
 };
+
+void PrintTo(const StartCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class StartMonitor : public testing::TestWithParam<StartCase> {};
 
@@ -54,6 +59,10 @@ struct ChangeCase {
   SDL_Rect window;
   std::optional<SDL_Rect> covered;
 };
+
+void PrintTo(const ChangeCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class MonitorAfterChange : public testing::TestWithParam<ChangeCase> {};
 

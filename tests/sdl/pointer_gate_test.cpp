@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -19,8 +20,10 @@ struct Report {
 Report Motion(int x, int y) {
   return {Report::Kind::Motion, x, y};
 }
+Report Press(int x, int y) {
+  return {Report::Kind::Press, x, y};
+}
 constexpr Report Device{Report::Kind::Device};
-constexpr Report Press{Report::Kind::Press};
 
 struct Case {
   const char* name;
@@ -28,6 +31,10 @@ struct Case {
   std::vector<Report> reports;
   std::vector<bool> drawn;  // for each motion, in order
 };
+
+void PrintTo(const Case& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class GateCase : public testing::TestWithParam<Case> {};
 
@@ -44,7 +51,7 @@ TEST_P(GateCase, DrawsOnlyForRealMoves) {
         gate.DeviceMoved();
         break;
       case Report::Kind::Press:
-        gate.Pressed();
+        gate.Pressed(r.x, r.y);
         break;
     }
   }
@@ -65,15 +72,25 @@ INSTANTIATE_TEST_SUITE_P(
              {false, true, true}},
         Case{"X11PressMakesThePointerLive",
              true,
-             {Motion(5, 5), Press, Motion(5, 5)},
+             {Motion(5, 5), Press(5, 5), Motion(6, 5)},
              {false, true}},
+        // After the first frame: a window restored under the resting pointer reports its place.
+        Case{"RestoredUnderTheLastFramesPlace",
+             true,
+             {Device, Motion(700, 100), Motion(700, 100), Motion(701, 100)},
+             {true, false, true}},
+        Case{"WindowMovedUnderThePointer",
+             true,
+             {Device, Motion(700, 100), Motion(650, 80)},
+             {true, true}},
+        Case{"PressThenMotionAtThePressPlace", true, {Press(10, 10), Motion(10, 10)}, {false}},
         // Wayland: the first place seen is where the pointer rests.
         Case{"WaylandEntryAtRest", false, {Motion(400, 300), Motion(400, 300)}, {false, false}},
         Case{"WaylandMoveAwayFromRest",
              false,
              {Motion(400, 300), Motion(401, 300), Motion(400, 300)},
              {false, true, true}},
-        Case{"WaylandPressBeforeAnyMotion", false, {Press, Motion(400, 300)}, {true}}),
+        Case{"WaylandPressBeforeAnyMotion", false, {Press(1, 1), Motion(400, 300)}, {true}}),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -190,8 +190,10 @@ void CanvasSurface::MarkSegmentTiles(int x1, int y1, int x2, int y2) {
   const int low = std::min(y1, y2) - margin;
   const int high = std::max(y1, y2) + margin;
   for (int row = std::max(0, TileOf(low)); row <= std::min(tile_rows_ - 1, TileOf(high)); ++row) {
-    const double from = std::max(row * Tile, std::min(y1, y2));
-    const double to = std::min(row * Tile + Tile - 1, std::max(y1, y2));
+    // The band strays across the line by up to the margin: for a shallow line that reaches
+    // far along it, so the rows of the line within the margin of this row of tiles count.
+    const double from = std::max(row * Tile - margin, std::min(y1, y2));
+    const double to = std::min(row * Tile + Tile - 1 + margin, std::max(y1, y2));
     double left = std::min(x1, x2);
     double right = std::max(x1, x2);
     if (y1 != y2) {

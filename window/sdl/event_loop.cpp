@@ -200,7 +200,7 @@ class EventLoop {
         }
         break;
       case SDL_MOUSEBUTTONDOWN:
-        gate_.Pressed();
+        gate_.Pressed(event.button.x, event.button.y);
         Frame();
         form_.Form_MouseDown(ButtonPressed(event.button.button), ShiftState(),
                              static_cast<float>(event.button.x),

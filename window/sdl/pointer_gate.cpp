@@ -1,20 +1,24 @@
 #include "window/sdl/pointer_gate.h"
 
+#include <utility>
+
 namespace sunmirrors {
 
 bool PointerGate::Moved(int x, int y) {
+  const std::pair<int, int> at{x, y};
   if (live_) {
-    return true;
+    return std::exchange(last_, at) != at;
   }
   if (device_motion_) {
     live_ = device_moved_;
-    return live_;
+  } else if (!rest_) {
+    rest_ = at;
+  } else {
+    live_ = *rest_ != at;
   }
-  if (!rest_) {
-    rest_ = {x, y};
-    return false;
+  if (live_) {
+    last_ = at;
   }
-  live_ = *rest_ != std::pair{x, y};
   return live_;
 }
 

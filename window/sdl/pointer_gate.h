@@ -7,10 +7,12 @@
 
 namespace sunmirrors {
 
-// Until the first frame a motion draws only when the pointer really moved; from then on every
-// motion draws. Where the display reports the pointing device's own motion (X11's XInput2 raw
-// events), that tells; elsewhere a motion counts where it leaves the place the pointer was first
-// seen at (a full-screen Wayland surface does not move under the pointer).
+// Until the first frame a motion draws only when the pointer really moved: where the display
+// reports the pointing device's own motion (X11's XInput2 raw events), that tells; elsewhere a
+// motion counts where it leaves the place the pointer was first seen at (a full-screen Wayland
+// surface does not move under the pointer). From then on every motion draws that reaches a place
+// other than the last frame's: a window restored or uncovered under a resting pointer reports
+// one at the same place, which no pointer's move can.
 class PointerGate {
  public:
   explicit PointerGate(bool device_motion_reported) : device_motion_(device_motion_reported) {}
@@ -19,14 +21,18 @@ class PointerGate {
   void DeviceMoved() { device_moved_ = true; }
   // A motion to (x, y) in the window; true when it is to draw a frame.
   bool Moved(int x, int y);
-  // A press always draws, and the pointer counts as moving from then on.
-  void Pressed() { live_ = true; }
+  // A press at (x, y) always draws, and the pointer counts as moving from then on.
+  void Pressed(int x, int y) {
+    live_ = true;
+    last_ = {x, y};
+  }
   bool Live() const { return live_; }
 
  private:
   bool device_motion_;
   bool device_moved_ = false;
   std::optional<std::pair<int, int>> rest_;
+  std::pair<int, int> last_{};  // where the last frame was drawn
   bool live_ = false;
 };
 

@@ -24,16 +24,22 @@ SDL_Rect StartArea(const std::string& driver) {
 }  // namespace
 
 SdlWindow::SdlWindow(const std::string& driver) : area_(StartArea(driver)) {
-  // Placed and sized over the monitor as well as full-screen, for desktops without a window
-  // manager to carry out the full-screen request.
+  // On X11 the window is placed over the monitor and asks the window manager for full screen
+  // before it is mapped: SDL's own full-screen request would place it over SDL's display, which
+  // spans every monitor that shares a CRTC, and then wait up to 100 ms for a window manager's
+  // answer. Resizable, so that a window manager may fit it to a monitor of another size.
+  const Uint32 full_screen = driver == "x11" ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP;
   window_ = SDL_CreateWindow(Caption, area_.x, area_.y, area_.w, area_.h,
-                             SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS |
-                                 SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_SKIP_TASKBAR);
+                             SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_RESIZABLE |
+                                 SDL_WINDOW_SKIP_TASKBAR | full_screen);
   if (window_ == nullptr) {
     throw std::runtime_error(std::string("cannot make the window: ") + SDL_GetError());
   }
   if (driver == "x11") {
     x11_ = X11Screen::Watch(window_);
+    if (x11_) {
+      x11_->AskFullScreen();
+    }
   }
 }
 
@@ -43,6 +49,12 @@ SdlWindow::~SdlWindow() {
 
 void SdlWindow::Show() {
   SDL_ShowWindow(window_);
+  // Esc must work as soon as the window shows, before any click and whatever the window
+  // manager's focus policy.
+  SDL_RaiseWindow(window_);
+  if (x11_) {
+    SDL_SetWindowInputFocus(window_);
+  }
 }
 
 SDL_Point SdlWindow::Size() const {

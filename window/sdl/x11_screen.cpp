@@ -1,6 +1,7 @@
 #include "window/sdl/x11_screen.h"
 
 #include <SDL_syswm.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
 #include <X11/extensions/Xrandr.h>
@@ -20,9 +21,18 @@ int InputOpcode(Display* display) {
   return XQueryExtension(display, "XInputExtension", &opcode, &event, &error) == True ? opcode : -1;
 }
 
+// Asked of the server: Xlib's own idea of the screen's size is as old as the connection.
 SDL_Rect WholeScreen(Display* display) {
-  return {0, 0, DisplayWidth(display, DefaultScreen(display)),
-          DisplayHeight(display, DefaultScreen(display))};
+  Window root = 0;
+  int x = 0;
+  int y = 0;
+  unsigned int width = 0;
+  unsigned int height = 0;
+  unsigned int border = 0;
+  unsigned int depth = 0;
+  XGetGeometry(display, DefaultRootWindow(display), &root, &x, &y, &width, &height, &border,
+               &depth);
+  return {0, 0, static_cast<int>(width), static_cast<int>(height)};
 }
 
 // RandR 1.5's monitors: what window managers make a full-screen window cover.
@@ -116,15 +126,38 @@ std::optional<X11Screen> X11Screen::Watch(SDL_Window* window) {
   return X11Screen(display, info.info.x11.window, event_base, InputOpcode(display));
 }
 
-bool X11Screen::IsChange(const SDL_SysWMmsg& message) const {
-  if (message.subsystem != SDL_SYSWM_X11 ||
-      message.msg.x11.event.type != event_base_ + RRScreenChangeNotify) {
-    return false;
+void X11Screen::AskFullScreen() const {
+  const Atom state = XInternAtom(display_, "_NET_WM_STATE", False);
+  const Atom full_screen = XInternAtom(display_, "_NET_WM_STATE_FULLSCREEN", False);
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long left = 0;
+  unsigned char* data = nullptr;
+  std::vector<Atom> atoms;
+  if (XGetWindowProperty(display_, window_, state, 0, 64, False, XA_ATOM, &type, &format, &count,
+                         &left, &data) == Success &&
+      data != nullptr) {
+    if (type == XA_ATOM && format == 32) {
+      const auto* held = reinterpret_cast<const Atom*>(data);
+      atoms.assign(held, held + count);
+    }
+    XFree(data);
   }
-  // Keeps Xlib's idea of the screen's size, which WholeScreen reads, up to date.
-  XEvent event = message.msg.x11.event;
-  XRRUpdateConfiguration(&event);
-  return true;
+  if (std::find(atoms.begin(), atoms.end(), full_screen) == atoms.end()) {
+    atoms.push_back(full_screen);
+  }
+  XChangeProperty(display_, window_, state, XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(atoms.data()),
+                  static_cast<int>(atoms.size()));
+  XFlush(display_);
+}
+
+bool X11Screen::IsChange(const SDL_SysWMmsg& message) const {
+  // Xvfb tells of a new size through its CRTC's change alone, without a screen change notice.
+  const int type = message.msg.x11.event.type;
+  return message.subsystem == SDL_SYSWM_X11 &&
+         (type == event_base_ + RRScreenChangeNotify || type == event_base_ + RRNotify);
 }
 
 bool X11Screen::IsDeviceMotion(const SDL_SysWMmsg& message) const {

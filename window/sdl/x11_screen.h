@@ -31,6 +31,9 @@ class X11Screen {
   // Asks for RandR's notices on the root window; nullopt when SDL's window is not an X11 one.
   static std::optional<X11Screen> Watch(SDL_Window* window);
 
+  // Adds full screen to the window's state for the window manager, before the window is mapped.
+  void AskFullScreen() const;
+
   bool IsChange(const SDL_SysWMmsg& message) const;
   // Whether the server reports the pointing device's own motion (XInput2 raw events, which SDL
   // selects), apart from the motions that windows moving under the pointer bring.
