@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "window/sdl/canvas_surface.h"
 #include "window/form1.h"
+#include "window/sdl/canvas_surface.h"
 
 namespace sunmirrors {
 namespace {

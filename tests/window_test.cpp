@@ -19,8 +19,8 @@
 #include "tests/xserver/child_process.h"
 #include "tests/xserver/x_client.h"
 #include "tests/xserver/xvfb.h"
-#include "window/sdl/canvas_surface.h"
 #include "window/form1.h"
+#include "window/sdl/canvas_surface.h"
 
 namespace sunmirrors::testing_x {
 namespace {
