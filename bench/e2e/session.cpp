@@ -1,11 +1,14 @@
 #include "bench/e2e/session.h"
 
 #include <X11/keysym.h>
+#include <unistd.h>
 #include <csignal>
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -26,19 +29,40 @@ constexpr milliseconds Stalled(3000);
 // machine, which bounds how finely a figure is resolved.
 constexpr auto PollPause = std::chrono::microseconds(20);
 
-// The server's process, from the lock file an X server keeps for its display; -1 if unreadable.
-pid_t ServerPid(const std::string& display) {
-  std::ifstream lock("/tmp/.X" + display.substr(display.find(':') + 1) + "-lock");
-  long pid = -1;
-  lock >> pid;
-  return lock ? static_cast<pid_t>(pid) : -1;
-}
-
 }  // namespace
+
+std::vector<pid_t> Session::ServersRunning() {
+  // Xvfb picks its own display number and keeps no lock file then: the servers are found as this
+  // process's children named Xvfb.
+  std::vector<pid_t> servers;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) {
+      continue;
+    }
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    std::getline(stat, line);
+    const std::size_t open = line.find('(');
+    const std::size_t close = line.rfind(')');
+    if (open == std::string::npos || close == std::string::npos || close + 4 > line.size()) {
+      continue;
+    }
+    std::istringstream rest(line.substr(close + 2));
+    char state = 0;
+    long parent = 0;
+    rest >> state >> parent;
+    if (line.substr(open + 1, close - open - 1) == "Xvfb" && parent == getpid()) {
+      servers.push_back(static_cast<pid_t>(std::stol(name)));
+    }
+  }
+  return servers;
+}
 
 Session::Session(std::string path, int width, int height,
                  std::vector<std::pair<std::string, std::string>> env)
-    : path_(std::move(path)),
+    : servers_before_(ServersRunning()),
+      path_(std::move(path)),
       width_(width),
       height_(height),
       env_(std::move(env)),
@@ -46,7 +70,12 @@ Session::Session(std::string path, int width, int height,
       x_(xvfb_.Display()) {
   // SDL only sets the hints whose atoms the server already knows, as a window manager's would be.
   x_.InternAtom("_MOTIF_WM_HINTS");
-  server_ = ServerPid(xvfb_.Display());
+  for (const pid_t server : ServersRunning()) {
+    if (std::find(servers_before_.begin(), servers_before_.end(), server) ==
+        servers_before_.end()) {
+      server_ = server;
+    }
+  }
 }
 
 long Session::BusyTicks() const {

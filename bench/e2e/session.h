@@ -58,9 +58,11 @@ class Session {
   // left to draw, and the move was lost.
   std::optional<Clock::time_point> WaitForGreen(Spot spot, std::chrono::milliseconds timeout);
   void EndClient();
+  static std::vector<pid_t> ServersRunning();
   // CPU ticks of the client and the server together.
   long BusyTicks() const;
 
+  std::vector<pid_t> servers_before_;  // to tell this session's server from the others
   std::string path_;
   int width_;
   int height_;
