@@ -185,10 +185,15 @@ class Page:
             self.call("Input.dispatchTouchEvent", type="touchMove", touchPoints=[{"x": x, "y": y}])
         self.call("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
 
+    def key(self, key, code, key_code, text=None):
+        extra = {"text": text} if text else {}
+        self.call("Input.dispatchKeyEvent", type="keyDown", key=key, code=code,
+                  windowsVirtualKeyCode=key_code, nativeVirtualKeyCode=key_code, **extra)
+        self.call("Input.dispatchKeyEvent", type="keyUp", key=key, code=code,
+                  windowsVirtualKeyCode=key_code, nativeVirtualKeyCode=key_code)
+
     def escape(self):
-        for kind in ("keyDown", "keyUp"):
-            self.call("Input.dispatchKeyEvent", type=kind, key="Escape", code="Escape",
-                      windowsVirtualKeyCode=27, nativeVirtualKeyCode=27)
+        self.key("Escape", "Escape", 27)
 
     def frames(self):
         return self.evaluate("window.sunmirrors.frames()")

@@ -247,6 +247,13 @@ def esc_ends_and_nothing_is_drawn_after(case):
     case.open()
     for x, y in circle(10, 150):
         case.move(x, y)
+    # Other keys do nothing: the demo goes on.
+    for key, code, key_code in (("q", "KeyQ", 81), ("Enter", "Enter", 13), (" ", "Space", 32)):
+        case.page.key(key, code, key_code, text=key if len(key) == 1 else None)
+        case.events.append("key %d" % (ord(key) if len(key) == 1 else key_code))
+    case.move(600, 300)
+    if case.page.evaluate("window.sunmirrors.ended") or case.page.frames() != 11:
+        raise Mismatch("a key other than Esc ended the demo or stopped its frames")
     case.escape()
     before = case.page.canvas()
     frames = case.page.frames()
