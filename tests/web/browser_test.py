@@ -335,8 +335,9 @@ def idle_at_rest(case):
     task = last["TaskDuration"] - first["TaskDuration"]
     print("over 5 s at rest: script %.3f ms, tasks %.3f ms, frames %d"
           % (script * 1000, task * 1000, case.page.frames()))
-    # A loop on animation frames alone would run script 300 times in 5 s.
-    if script > 0.001 or task > 0.1:
+    # An empty loop on animation frames runs about 30 ms of script in 5 s here, and 190 ms of
+    # tasks; at rest the browser's own tasks take 15 to 45 ms, more on a slower machine.
+    if script > 0.001 or task > 0.25:
         raise Mismatch("the page works while nothing happens")
 
 
