@@ -142,7 +142,8 @@ TEST(Openbox, MinimiseAndRestoreKeepThePicture) {
   std::vector<Step> more = moves;
   more.emplace_back(Move{900, 650});
   const auto [next, next_expected] = s.MoveThrough(more);
-  EXPECT_EQ(next, next_expected) << "a move after restore: " << Difference(next, next_expected);
+  EXPECT_EQ(next, next_expected) << "a move after restore: " << Difference(next, next_expected)
+                                 << (next == expected ? "; the move was not drawn" : "");
 }
 
 }  // namespace
