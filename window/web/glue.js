@@ -33,17 +33,19 @@ Module['onRuntimeInitialized'] = function () {
   let image = null;
   function show() {
     const at = _sunmirrors_show(session) >> 2;
-    const x = HEAP32[at], y = HEAP32[at + 1], width = HEAP32[at + 2], height = HEAP32[at + 3];
-    const pixels = HEAPU32[at + 4], stride = HEAP32[at + 5], rows = HEAP32[at + 6];
-    if (width <= 0 || height <= 0) {
+    const rects = HEAPU32[at] >> 2, count = HEAP32[at + 1];
+    const pixels = HEAPU32[at + 2], stride = HEAP32[at + 3], rows = HEAP32[at + 4];
+    if (count === 0) {
       return;
     }
     if (image === null || image.data.buffer !== HEAPU8.buffer || image.data.byteOffset !== pixels ||
         image.width !== stride || image.height !== rows) {
       image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, pixels, stride * rows * 4), stride, rows);
     }
-    // Only the changed rectangle is copied to the canvas.
-    context.putImageData(image, 0, 0, x, y, width, height);
+    // Only the changed tiles are copied to the canvas.
+    for (let i = rects; i < rects + 4 * count; i += 4) {
+      context.putImageData(image, 0, 0, HEAP32[i], HEAP32[i + 1], HEAP32[i + 2], HEAP32[i + 3]);
+    }
   }
 
   // Form1's button bits: 1 left, 2 right, 4 middle.

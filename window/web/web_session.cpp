@@ -65,19 +65,22 @@ const ShownPixels& WebSession::Show() {
   CanvasSurface& canvas = surface_.Canvas();
   const SDL_Rect visible{0, 0, std::min(DeviceWidth(viewport_), canvas.Width()),
                          std::min(DeviceHeight(viewport_), canvas.Height())};
-  SDL_Rect changed = canvas.TakeChangedRect();
+  std::vector<SDL_Rect> changed = canvas.TakeChangedTiles();
+  canvas.TakeChangedRect();  // forgotten as well: the tiles say it in more detail
   if (std::exchange(show_all_, false)) {
-    changed = visible;
+    changed = {visible};
   }
-  SDL_Rect shown{0, 0, 0, 0};
-  if (SDL_IntersectRect(&changed, &visible, &shown) == SDL_FALSE) {
-    shown = {0, 0, 0, 0};
+  rects_.clear();
+  for (const SDL_Rect& rect : changed) {
+    SDL_Rect shown{0, 0, 0, 0};
+    if (SDL_IntersectRect(&rect, &visible, &shown) == SDL_TRUE) {
+      rects_.push_back({shown.x, shown.y, shown.w, shown.h});
+    }
   }
   // The page surface draws in the page's byte order: the canvas's own pixels are shown.
   const SDL_Surface& pixels = canvas.Pixels();
-  shown_ = {
-      shown.x,          shown.y, shown.w, shown.h, static_cast<const std::uint8_t*>(pixels.pixels),
-      pixels.pitch / 4, pixels.h};
+  shown_ = {rects_.data(), static_cast<std::int32_t>(rects_.size()),
+            static_cast<const std::uint8_t*>(pixels.pixels), pixels.pitch / 4, pixels.h};
   return shown_;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "window/form1.h"
 #include "window/sdl/font.h"
@@ -13,14 +14,19 @@
 
 namespace sunmirrors {
 
-// The rectangle of the canvas to put on the page, in device pixels, and the whole canvas: R, G,
-// B, A bytes (putImageData's order), rows of stride pixels. The rectangle is empty when nothing
-// changed.
-struct ShownPixels {
+// A rectangle of the canvas in device pixels.
+struct ShownRect {
   std::int32_t x = 0;
   std::int32_t y = 0;
   std::int32_t width = 0;
   std::int32_t height = 0;
+};
+
+// The rectangles of the canvas to put on the page (none when nothing changed), and the whole
+// canvas: R, G, B, A bytes (putImageData's order), rows of stride pixels.
+struct ShownPixels {
+  const ShownRect* rects = nullptr;
+  std::int32_t count = 0;
   const std::uint8_t* rgba = nullptr;
   std::int32_t stride = 0;
   std::int32_t rows = 0;
@@ -45,7 +51,8 @@ class WebSession {
   std::int32_t Frames() const { return frames_; }
   CanvasSurface& Canvas() { return surface_.Canvas(); }
 
-  // What changed since the last call, within the viewport (the whole viewport after a resize).
+  // What changed since the last call, within the viewport (the whole viewport after a resize),
+  // as the canvas's changed tiles: much less than their bounding box.
   const ShownPixels& Show();
 
  private:
@@ -57,6 +64,7 @@ class WebSession {
   Viewport viewport_;
   PageSurface& surface_;  // Form1 owns it
   Form1 form_;
+  std::vector<ShownRect> rects_;
   ShownPixels shown_;
   std::int32_t frames_ = 0;
   bool show_all_ = true;
