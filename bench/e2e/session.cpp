@@ -23,8 +23,10 @@ double Ms(Clock::duration d) {
   return std::chrono::duration<double, std::milli>(d).count();
 }
 
-// A client that has drawn nothing for this long while its last move is not on screen has lost it.
-constexpr milliseconds Stalled(3000);
+// A move not on screen is lost once the client has used no CPU for a while, nor then the server
+// in a quiet spell without reads of the screen.
+constexpr milliseconds ClientIdle(1000);
+constexpr milliseconds Quiet(1000);
 // Between reads of the pixel. Each read is a round trip to the server, about 0.1 ms on the build
 // machine, which bounds how finely a figure is resolved.
 constexpr auto PollPause = std::chrono::microseconds(20);
@@ -133,7 +135,7 @@ bool Session::StartMapped() {
 std::optional<Clock::time_point> Session::WaitForGreen(Spot spot, milliseconds timeout) {
   const auto start = Clock::now();
   const auto deadline = start + timeout;
-  long ticks = BusyTicks();
+  long ticks = client_->CpuTicks();
   auto busy = start;
   auto next_check = start + milliseconds(250);
   for (;;) {
@@ -145,20 +147,31 @@ std::optional<Clock::time_point> Session::WaitForGreen(Spot spot, milliseconds t
     if (now >= deadline) {
       gave_up = "time is up";
     } else if (now >= next_check) {
-      const long used = BusyTicks();
+      const long used = client_->CpuTicks();
       if (used < 0) {
         gave_up = "the client has ended";
       } else if (used != ticks) {
         ticks = used;
         busy = now;
-      } else if (now - busy > Stalled) {
-        gave_up = "nothing is being drawn";
+      } else if (now - busy > ClientIdle) {
+        // The client may only be waiting for a busy server. Reading the screen keeps the server
+        // busy too, so watch both for a while without reading it.
+        const long before = BusyTicks();
+        std::this_thread::sleep_for(Quiet);
+        if (x_.PixelAt(spot.x, spot.y) == Green) {
+          return Clock::now();
+        }
+        if (BusyTicks() == before) {
+          gave_up = "nothing is being drawn";
+        }
+        busy = Clock::now();
       }
-      next_check = now + milliseconds(250);
+      next_check = Clock::now() + milliseconds(250);
     }
     if (gave_up != nullptr) {
       std::fprintf(stderr, "e2e_bench: %s at %dx%d never showed (%d, %d) after %.0f ms: %s\n",
-                   path_.c_str(), width_, height_, spot.x, spot.y, Ms(now - start), gave_up);
+                   path_.c_str(), width_, height_, spot.x, spot.y, Ms(Clock::now() - start),
+                   gave_up);
       return std::nullopt;
     }
     std::this_thread::sleep_for(PollPause);

@@ -54,8 +54,8 @@ class Session {
 
  private:
   // Polls the pixel under the spot until it is green. Gives up at the timeout, or sooner once the
-  // client has ended, or when neither it nor the server has used any CPU for a while: nothing is
-  // left to draw, and the move was lost.
+  // client has ended, or when neither it nor the server is using any CPU: nothing is left to draw,
+  // and the move was lost.
   std::optional<Clock::time_point> WaitForGreen(Spot spot, std::chrono::milliseconds timeout);
   void EndClient();
   static std::vector<pid_t> ServersRunning();

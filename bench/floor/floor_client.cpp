@@ -91,6 +91,11 @@ class EventLoop {
         }
       }
       XFlush(display_);
+      // A flush that had to wait for the server reads what it sent meanwhile into the queue, where
+      // poll cannot see it.
+      if (XEventsQueued(display_, QueuedAfterReading) > 0) {
+        continue;
+      }
       if (poll(wait, 2, -1) < 0 && errno != EINTR) {
         throw std::runtime_error("cannot wait for events");
       }
