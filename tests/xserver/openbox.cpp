@@ -19,7 +19,10 @@ Openbox::Openbox(const std::string& display) {
                              {"XDG_DATA_HOME", home_.Path() + "/data"}});
   XClient x(display);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!x.WindowManagerCheck()) {
+  // openbox names its check window early in its start, before it handles a window's map
+  // request; a window mapped in between may never be managed. The current desktop is set once
+  // its screen is up.
+  while (!x.WindowManagerCheck() || x.Cardinals(x.Root(), "_NET_CURRENT_DESKTOP").empty()) {
     if (!process_->Running()) {
       throw std::runtime_error("openbox ended: " + Messages());
     }
