@@ -26,14 +26,16 @@ std::string SizeOption(const char* name, int pixels) {
 
 Weston::Weston(const NestedIn& how) {
   std::vector<std::string> args{"--backend=x11-backend.so", "--use-pixman",
-                                SizeOption("width", how.width), SizeOption("height", how.height)};
+                                SizeOption("width", how.width), SizeOption("height", how.height),
+                                SizeOption("scale", how.scale)};
   if (how.xwayland) {
     args.emplace_back("--xwayland");
   }
   Start(std::move(args), {{"DISPLAY", how.outer_display}});
-  // weston logs its output window's id; the output is there once that window is mapped.
-  const std::string said =
-      "x11 output " + std::to_string(how.width) + "x" + std::to_string(how.height) + ", window id ";
+  // weston logs its output window's size in device pixels and its id; the output is there once
+  // that window is mapped.
+  const std::string said = "x11 output " + std::to_string(how.width * how.scale) + "x" +
+                           std::to_string(how.height * how.scale) + ", window id ";
   const std::string log = Log();
   const auto at = log.find(said);
   if (at == std::string::npos) {

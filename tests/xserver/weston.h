@@ -13,13 +13,14 @@
 
 namespace sunmirrors::testing_x {
 
-// weston's X11 backend inside this X server: one output window of this size drawn with pixman;
-// the server's pointer and keyboard are weston's seat.
+// weston's X11 backend inside this X server: one output window drawn with pixman, of this size in
+// logical pixels times the output's scale; the server's pointer and keyboard are weston's seat.
 struct NestedIn {
   std::string outer_display;
   int width = 0;
   int height = 0;
   bool xwayland = false;  // also an X server for X clients, drawn in weston
+  int scale = 1;          // device pixels to a logical one, as a high-density monitor has
 };
 
 // weston's headless backend: an output in memory and no input device at all.
