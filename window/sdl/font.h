@@ -9,9 +9,13 @@
 
 namespace sunmirrors {
 
+// The printed line's height in field pixels: the status strip's.
+inline constexpr int PrintLineHeight = 13;
+
 class Font {
  public:
-  // Finds and opens the font; throws std::runtime_error naming what is missing.
+  // Finds and opens the font for PrintLineHeight; throws std::runtime_error naming what is
+  // missing. The desktop asks fontconfig; the page opens the file it carries.
   static Font Find();
 
   // Opens the font file at the largest size whose line is at most max_line_height pixels.

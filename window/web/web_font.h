@@ -5,9 +5,6 @@
 
 namespace sunmirrors {
 
-// The printed line's height in field pixels, as on the desktop.
-constexpr int PrintLineHeight = 13;
-
 // The embedded font at the largest size whose line fits PrintLineHeight field pixels at the ratio.
 Font EmbeddedFont(double ratio);
 
