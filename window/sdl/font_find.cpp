@@ -1,10 +1,12 @@
 // Finding the font through fontconfig, on desktops that have it.
 #include <fontconfig/fontconfig.h>
 
+#include <future>
 #include <stdexcept>
 #include <string>
 
 #include "window/sdl/font.h"
+#include "window/sdl/font_search.h"
 
 namespace sunmirrors {
 namespace {
@@ -43,6 +45,12 @@ std::string MatchFontFile() {
 
 Font Font::Find() {
   return {MatchFontFile(), PrintLineHeight};
+}
+
+FontSearch::FontSearch() : path_(std::async(std::launch::async, MatchFontFile)) {}
+
+Font FontSearch::Take() {
+  return {path_.get(), PrintLineHeight};
 }
 
 }  // namespace sunmirrors
