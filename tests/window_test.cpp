@@ -10,7 +10,9 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -66,14 +68,15 @@ Image Black(int width, int height) {
 // An X server of its own with the program running on it, its window up and black.
 class Session {
  public:
-  Session(int width, int height, const std::vector<EnvChange>& env = {})
+  Session(int width, int height, const std::vector<EnvChange>& env = {}, bool keep_stdout = false)
       : width_(width), height_(height), xvfb_(width, height), x_(xvfb_.Display()) {
     x_.InternAtom("_MOTIF_WM_HINTS");
     x_.MoveTo(ParkX, ParkY);
     x_.Sync();
     std::vector<EnvChange> all{{"DISPLAY", xvfb_.Display()}};
     all.insert(all.end(), env.begin(), env.end());
-    program_ = std::make_unique<ChildProcess>(SUNMIRRORS_PROGRAM, std::vector<std::string>{}, all);
+    program_ = std::make_unique<ChildProcess>(SUNMIRRORS_PROGRAM, std::vector<std::string>{}, all,
+                                              keep_stdout);
   }
 
   // Waits for the window to be mapped and painted black; false if it never is.
@@ -422,6 +425,51 @@ TEST(Memory, StaysFlatOverAHundredThousandPointerEvents) {
             << " kB\n";
   EXPECT_LE(after_all - after_first, 1024);
   EXPECT_TRUE(s.program().Running());
+}
+
+// The frames the program says it drew, when asked to at exit.
+std::optional<long> PrintedFrames(const std::string& out) {
+  constexpr std::string_view Key = "frames: ";
+  const std::size_t at = out.rfind(Key);
+  if (at == std::string::npos) {
+    return std::nullopt;
+  }
+  return std::stol(out.substr(at + Key.size()));
+}
+
+TEST(Floods, TwoOfAHundredThousandMovesLoseNoFrame) {
+  constexpr int Count = 100000;
+  // Back to back, never twice in a row at one place (that sends no event).
+  Moves flood;
+  for (int i = 0; i < Count; ++i) {
+    flood.emplace_back(40 + (i * 37) % 940, 30 + (i * 53) % 700);
+  }
+  Session s(1024, 768, {{"SUNMIRRORS_FRAME_COUNT", "1"}}, true);
+  ASSERT_TRUE(s.WaitUntilReady()) << s.program().Stderr();
+  Moves all;
+  long resident_after_first = 0;
+  for (int round = 0; round < 2; ++round) {
+    for (const auto& [x, y] : flood) {
+      s.x().MoveTo(x, y);
+    }
+    s.x().Sync();
+    all.insert(all.end(), flood.begin(), flood.end());
+    const Image expected = Expected(1024, 768, all);
+    const Image shown = s.WaitFor(expected, Budget(30000));
+    ASSERT_EQ(shown, expected) << "after flood " << round + 1 << ": "
+                               << Difference(shown, expected);
+    const long resident = s.program().StatusKb("VmRSS");
+    std::cout << "resident after flood " << round + 1 << ": " << resident << " kB\n";
+    if (round == 0) {
+      resident_after_first = resident;
+    } else {
+      // What the first flood took is kept by Xlib's event queue; the second must take no more.
+      EXPECT_LE(resident - resident_after_first, 2048);
+    }
+  }
+  s.ExpectEscEnds();
+  EXPECT_EQ(PrintedFrames(s.program().Stdout()), std::optional<long>(2L * Count))
+      << "stdout: " << s.program().Stdout();
 }
 
 TEST(CommandLine, AStrayArgumentGetsAUsageLine) {

@@ -23,6 +23,15 @@ ChildProcess::ChildProcess(const std::string& path, const std::vector<std::strin
     throw std::runtime_error("cannot make a file for the child's stderr");
   }
   stderr_path_ = name;
+  int out = -1;
+  if (keep_stdout) {
+    char out_name[] = "/tmp/sunmirrors-stdout-XXXXXX";
+    out = mkstemp(out_name);
+    if (out < 0) {
+      throw std::runtime_error("cannot make a file for the child's stdout");
+    }
+    stdout_path_ = out_name;
+  }
   std::vector<std::string> argv_text{path};
   argv_text.insert(argv_text.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -48,10 +57,7 @@ ChildProcess::ChildProcess(const std::string& path, const std::vector<std::strin
       }
     }
     dup2(err, STDERR_FILENO);
-    if (!keep_stdout) {
-      const int null = open("/dev/null", O_WRONLY);
-      dup2(null, STDOUT_FILENO);
-    }
+    dup2(keep_stdout ? out : open("/dev/null", O_WRONLY), STDOUT_FILENO);
     execv(path.c_str(), argv.data());
     _exit(127);
   }
@@ -59,6 +65,9 @@ ChildProcess::ChildProcess(const std::string& path, const std::vector<std::strin
     setpgid(pid_, pid_);  // in both, so the group exists whichever runs first
   }
   close(err);
+  if (out >= 0) {
+    close(out);
+  }
 }
 
 ChildProcess::~ChildProcess() {
@@ -71,6 +80,9 @@ ChildProcess::~ChildProcess() {
     kill(-pid_, SIGKILL);
   }
   unlink(stderr_path_.c_str());
+  if (!stdout_path_.empty()) {
+    unlink(stdout_path_.c_str());
+  }
 }
 
 std::optional<int> ChildProcess::WaitForExit(std::chrono::milliseconds timeout) {
@@ -110,11 +122,23 @@ long ChildProcess::StatusKb(const std::string& field) const {
   return -1;
 }
 
-std::string ChildProcess::Stderr() const {
-  std::ifstream in(stderr_path_);
+namespace {
+
+std::string Contents(const std::string& path) {
+  std::ifstream in(path);
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
+}
+
+}  // namespace
+
+std::string ChildProcess::Stderr() const {
+  return Contents(stderr_path_);
+}
+
+std::string ChildProcess::Stdout() const {
+  return stdout_path_.empty() ? std::string() : Contents(stdout_path_);
 }
 
 std::optional<int> ExitCode(int status) {

@@ -20,6 +20,7 @@ enum class ProcessGroup { Shared, Own };
 
 class ChildProcess {
  public:
+  // keep_stdout: what the child writes to stdout is kept for Stdout(), else thrown away.
   ChildProcess(const std::string& path, const std::vector<std::string>& args,
                const std::vector<EnvChange>& env, bool keep_stdout = false,
                ProcessGroup group = ProcessGroup::Shared);
@@ -38,12 +39,15 @@ class ChildProcess {
   long StatusKb(const std::string& field) const;
   // What the child wrote to stderr so far.
   std::string Stderr() const;
+  // What it wrote to stdout, when it was kept; else empty.
+  std::string Stdout() const;
 
  private:
   pid_t pid_ = -1;
   std::optional<int> status_;
   ProcessGroup group_;
   std::string stderr_path_;
+  std::string stdout_path_;  // empty unless stdout is kept
 };
 
 // The exit code of a wait status, or nullopt when the child was killed by a signal.
