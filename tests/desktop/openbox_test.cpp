@@ -39,12 +39,16 @@ class OpenboxSession {
                                                               {"SDL_VIDEODRIVER", std::nullopt}});
   }
 
-  // Waits for the client window (reparented into openbox's frame) and a black screen.
-  bool WaitUntilReady() {
+  // Waits for the client window (reparented into openbox's frame) and a black screen; says
+  // what never came, or nothing.
+  std::string WaitUntilReady() {
     window_ = x_.WaitForWindow(program_->Pid(), seconds(10));
+    if (!window_) {
+      return "no window mapped";
+    }
     const Image black = Filled(Width, Height, Black);
-    return window_ &&
-           x_.WaitForScreen([&](const Image& s) { return s == black; }, seconds(10)) == black;
+    const Image shown = x_.WaitForScreen([&](const Image& s) { return s == black; }, seconds(10));
+    return shown == black ? "" : "never black: " + Difference(shown, black);
   }
 
   std::pair<Image, Image> MoveThrough(const std::vector<Step>& steps) {
@@ -70,7 +74,7 @@ class OpenboxSession {
 
 TEST(Openbox, FullScreenWithoutAFrameAndOffTheTaskBar) {
   OpenboxSession s;
-  ASSERT_TRUE(s.WaitUntilReady()) << s.Stderr();
+  ASSERT_EQ(s.WaitUntilReady(), "") << s.Stderr();
   const WindowGeometry client = s.x().Geometry(s.window());
   EXPECT_EQ(client.x, 0);
   EXPECT_EQ(client.y, 0);
@@ -93,7 +97,7 @@ TEST(Openbox, FullScreenWithoutAFrameAndOffTheTaskBar) {
 
 TEST(Openbox, EscRightAfterStartEndsWithoutAClick) {
   OpenboxSession s;
-  ASSERT_TRUE(s.WaitUntilReady()) << s.Stderr();
+  ASSERT_EQ(s.WaitUntilReady(), "") << s.Stderr();
   s.x().TapKey(XK_Escape);
   s.x().Sync();
   ExpectEnds(s.program(), 0, Budget(1000), "Esc");
@@ -101,7 +105,7 @@ TEST(Openbox, EscRightAfterStartEndsWithoutAClick) {
 
 TEST(Openbox, MinimiseAndRestoreKeepThePicture) {
   OpenboxSession s;
-  ASSERT_TRUE(s.WaitUntilReady()) << s.Stderr();
+  ASSERT_EQ(s.WaitUntilReady(), "") << s.Stderr();
   const std::vector<Step> moves{Move{700, 100}, Move{200, 300}};
   const auto first = s.MoveThrough(moves);
   const Image& expected = first.second;

@@ -11,7 +11,8 @@ namespace sunmirrors::testing_x {
 
 class Openbox {
  public:
-  // Waits until openbox manages the display (its _NET_SUPPORTING_WM_CHECK window is up).
+  // Waits until openbox manages the display: its _NET_SUPPORTING_WM_CHECK window is up and it
+  // has framed a window.
   // Throws std::runtime_error, with its messages, if it never does.
   explicit Openbox(const std::string& display);
   ~Openbox();

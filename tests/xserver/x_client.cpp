@@ -6,13 +6,32 @@
 #include <X11/extensions/XTest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 #include <thread>
 
 namespace sunmirrors::testing_x {
+namespace {
+
+// Windows come and go while a test walks the tree (a window manager's frames, the program's own
+// windows): a request on one that has just gone is no fault. Xlib's own handler would end the
+// test; any other error is told, and the test fails on what it then sees.
+int OnXError(Display* display, XErrorEvent* error) {
+  if (error->error_code == BadWindow || error->error_code == BadDrawable) {
+    return 0;
+  }
+  char text[256] = {};
+  XGetErrorText(display, error->error_code, text, sizeof text);
+  std::fprintf(stderr, "X error: %s (request %d.%d)\n", text, error->request_code,
+               error->minor_code);
+  return 0;
+}
+
+}  // namespace
 
 XClient::XClient(const std::string& display) : display_(XOpenDisplay(display.c_str())) {
+  XSetErrorHandler(OnXError);
   if (display_ == nullptr) {
     throw std::runtime_error("cannot open " + display);
   }
@@ -139,8 +158,10 @@ unsigned long XClient::TopLevel(unsigned long window) {
 }
 
 WindowGeometry XClient::Geometry(unsigned long window) {
-  XWindowAttributes attributes;
-  XGetWindowAttributes(display_, window, &attributes);
+  XWindowAttributes attributes{};
+  if (XGetWindowAttributes(display_, window, &attributes) == 0) {
+    return {};  // gone
+  }
   int x = 0;
   int y = 0;
   Window child = 0;
@@ -246,6 +267,29 @@ std::optional<unsigned long> XClient::WindowManagerCheck() {
     return std::nullopt;
   }
   return window;
+}
+
+bool XClient::WindowManagerFrames(std::chrono::milliseconds timeout) {
+  const Window root = DefaultRootWindow(display_);
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  // A manager still starting can lose a window mapped meanwhile for good: map a new one each try.
+  constexpr auto Try = std::chrono::milliseconds(250);
+  bool framed = false;
+  while (!framed && std::chrono::steady_clock::now() < deadline) {
+    const Window probe = XCreateSimpleWindow(display_, root, 0, 0, 16, 16, 0, 0, 0);
+    XMapWindow(display_, probe);
+    Sync();
+    const auto given_up = std::chrono::steady_clock::now() + Try;
+    while (!framed && std::chrono::steady_clock::now() < given_up) {
+      framed = TopLevel(probe) != probe && Viewable(probe);
+      if (!framed) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+    }
+    XDestroyWindow(display_, probe);
+    Sync();
+  }
+  return framed;
 }
 
 void XClient::MoveTo(int x, int y) {

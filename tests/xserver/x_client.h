@@ -65,6 +65,9 @@ class XClient {
   // The window named by the root's _NET_SUPPORTING_WM_CHECK when it names itself too, as a
   // running EWMH window manager's does.
   std::optional<unsigned long> WindowManagerCheck();
+  // Maps windows of its own until the window manager takes one into a frame: from then on it
+  // handles map requests. Takes them away again.
+  bool WindowManagerFrames(std::chrono::milliseconds timeout);
 
   void MoveTo(int x, int y);
   void Click(unsigned int button);
