@@ -84,6 +84,8 @@ TEST_P(ScreenChange, TheWindowFollowsAndFramesUseTheNewSize) {
     EXPECT_TRUE(covers()) << "at " << size << " the window stays " << g.width << "x" << g.height
                           << "+" << g.x << "+" << g.y;
 
+    // Each run of moves ends well inside every later size, so that no later change has to
+    // bring the pointer back onto the screen (which would be a real move of its own).
     const std::vector<Step> moves{FarCorner(width, height), Move{width / 3, height / 5}};
     SendMoves(x, 0, 0, moves);
     steps.insert(steps.end(), moves.begin(), moves.end());
