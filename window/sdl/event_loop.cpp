@@ -88,9 +88,9 @@ Clock::duration RefreshInterval() {
 // events keep coming, and at once for an event after rest.
 class EventLoop {
  public:
-  EventLoop(SdlWindow& window, CanvasSurface& canvas, Form1& form)
+  EventLoop(SdlWindow& window, ScaledSurface& surface, Form1& form)
       : window_(window),
-        canvas_(canvas),
+        surface_(surface),
         form_(form),
         gate_(window.ReportsDeviceMotion()),
         present_while_reading_(window.PresentsWhileReading()),
@@ -149,6 +149,9 @@ class EventLoop {
   }
 
   void Loop() {
+    // Sizes the window took while it was being shown came before the filter was there.
+    FitCanvas();
+    MeasureScreen();
     // A Wayland compositor maps the window, and then sends it events, only once it has a picture.
     Show();
     SDL_Event event;
@@ -214,7 +217,7 @@ class EventLoop {
       default:
         break;
     }
-    ended_ = ended_ || canvas_.Ended();
+    ended_ = ended_ || surface_.Ended();
   }
 
   void Frame() {
@@ -243,7 +246,8 @@ class EventLoop {
         drawn_ = true;
         break;
       case SDL_WINDOWEVENT_SIZE_CHANGED:
-        canvas_.GrowTo(event.data1, event.data2);
+        // Also a new scale of the output: Wayland tells of one as a new size of the buffer.
+        FitCanvas();
         show_all_ = true;
         drawn_ = true;
         MeasureScreen();
@@ -258,24 +262,30 @@ class EventLoop {
 
   void MeasureScreen() {
     const SDL_Point screen = window_.ScreenSize();
-    canvas_.SetScreenSize(screen.x, screen.y);
+    surface_.SetScreenSize(screen.x, screen.y);
+  }
+
+  void FitCanvas() {
+    const SDL_Point device = window_.PixelSize();
+    surface_.FitCanvas(device.x, device.y, window_.PixelScale());
   }
 
   void Show() {
-    std::vector<SDL_Rect> changed = canvas_.TakeChangedTiles();
-    canvas_.TakeChangedRect();
+    CanvasSurface& canvas = surface_.Canvas();
+    std::vector<SDL_Rect> changed = canvas.TakeChangedTiles();
+    canvas.TakeChangedRect();
     if (show_all_) {
-      changed = {{0, 0, canvas_.Width(), canvas_.Height()}};
+      changed = {{0, 0, canvas.Width(), canvas.Height()}};
       show_all_ = false;
     }
-    window_.Present(canvas_.Pixels(), changed);
+    window_.Present(canvas.Pixels(), changed);
     last_shown_ = Clock::now();
     drawn_ = false;
     due_.reset();
   }
 
   SdlWindow& window_;
-  CanvasSurface& canvas_;
+  ScaledSurface& surface_;  // Form1 owns it
   Form1& form_;
   PointerGate gate_;
   bool present_while_reading_;      // the window may be shown from inside SDL's reading of events
@@ -293,8 +303,8 @@ class EventLoop {
 
 }  // namespace
 
-int RunEventLoop(SdlWindow& window, CanvasSurface& canvas, Form1& form) {
-  return EventLoop(window, canvas, form).Run();
+int RunEventLoop(SdlWindow& window, ScaledSurface& surface, Form1& form) {
+  return EventLoop(window, surface, form).Run();
 }
 
 }  // namespace sunmirrors

@@ -3,12 +3,13 @@
 #pragma once
 
 #include "window/form1.h"
-#include "window/sdl/canvas_surface.h"
+#include "window/sdl/scaled_surface.h"
 #include "window/sdl/sdl_window.h"
 
 namespace sunmirrors {
 
-// Runs until Esc or a close request; returns the exit status. Form1 draws on the canvas.
-int RunEventLoop(SdlWindow& window, CanvasSurface& canvas, Form1& form);
+// Runs until Esc or a close request; returns the exit status. Form1 draws on the surface, in the
+// desktop's pixels; its canvas follows the window's buffer in device pixels.
+int RunEventLoop(SdlWindow& window, ScaledSurface& surface, Form1& form);
 
 }  // namespace sunmirrors

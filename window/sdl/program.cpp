@@ -7,10 +7,10 @@
 #include <utility>
 
 #include "window/form1.h"
-#include "window/sdl/canvas_surface.h"
 #include "window/sdl/display_loss.h"
 #include "window/sdl/event_loop.h"
 #include "window/sdl/font.h"
+#include "window/sdl/scaled_surface.h"
 #include "window/sdl/sdl_video.h"
 #include "window/sdl/sdl_window.h"
 
@@ -25,13 +25,18 @@ int Run() {
   EndWhenDisplayIsLost();
   Font font = Font::Find();
   SdlWindow window(video.Driver());
-  const SDL_Point size = window.Size();
+  // The field works in the desktop's pixels; the canvas has the window buffer's device pixels.
+  const SDL_Point pixels = window.PixelSize();
   const SDL_Point screen = window.ScreenSize();
-  auto canvas =
-      std::make_unique<CanvasSurface>(std::max(size.x, 1), std::max(size.y, 1), std::move(font));
-  canvas->SetScreenSize(screen.x, screen.y);
-  CanvasSurface& shown = *canvas;
-  Form1 form(std::move(canvas));
+  const double scale = window.PixelScale();
+  if (scale != 1) {
+    font = FontAtScale(font.Path(), scale);
+  }
+  auto surface = std::make_unique<ScaledSurface>(std::max(pixels.x, 1), std::max(pixels.y, 1),
+                                                 scale, std::move(font));
+  surface->SetScreenSize(screen.x, screen.y);
+  ScaledSurface& shown = *surface;
+  Form1 form(std::move(surface));
   form.Form_Initialize();
   window.Show();
   return RunEventLoop(window, shown, form);

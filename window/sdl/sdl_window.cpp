@@ -29,9 +29,12 @@ SdlWindow::SdlWindow(const std::string& driver) : area_(StartArea(driver)) {
   // spans every monitor that shares a CRTC, and then wait up to 100 ms for a window manager's
   // answer. Resizable, so that a window manager may fit it to a monitor of another size.
   const Uint32 full_screen = driver == "x11" ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP;
+  // Elsewhere (Wayland) the window's buffer has the output's resolution and the program's own
+  // renderer draws it; made for OpenGL now, SDL's renderer would make the window again.
+  const Uint32 own_renderer = driver == "x11" ? 0 : SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_OPENGL;
   window_ = SDL_CreateWindow(Caption, area_.x, area_.y, area_.w, area_.h,
                              SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_RESIZABLE |
-                                 SDL_WINDOW_SKIP_TASKBAR | full_screen);
+                                 SDL_WINDOW_SKIP_TASKBAR | full_screen | own_renderer);
   if (window_ == nullptr) {
     throw std::runtime_error(std::string("cannot make the window: ") + SDL_GetError());
   }
@@ -44,6 +47,7 @@ SdlWindow::SdlWindow(const std::string& driver) : area_(StartArea(driver)) {
 }
 
 SdlWindow::~SdlWindow() {
+  renderer_.reset();  // the renderer belongs to the window
   SDL_DestroyWindow(window_);
 }
 
@@ -54,6 +58,8 @@ void SdlWindow::Show() {
   SDL_RaiseWindow(window_);
   if (x11_) {
     SDL_SetWindowInputFocus(window_);
+  } else {
+    renderer_ = std::make_unique<WaylandPresent>(window_);
   }
 }
 
@@ -61,6 +67,18 @@ SDL_Point SdlWindow::Size() const {
   SDL_Point size{0, 0};
   SDL_GetWindowSize(window_, &size.x, &size.y);
   return size;
+}
+
+SDL_Point SdlWindow::PixelSize() const {
+  SDL_Point size{0, 0};
+  SDL_GetWindowSizeInPixels(window_, &size.x, &size.y);
+  return size;
+}
+
+double SdlWindow::PixelScale() const {
+  const SDL_Point logical = Size();
+  const SDL_Point device = PixelSize();
+  return logical.x > 0 && device.x > 0 ? static_cast<double>(device.x) / logical.x : 1.0;
 }
 
 SDL_Point SdlWindow::ScreenSize() const {
@@ -81,6 +99,10 @@ bool SdlWindow::FollowScreen(const SDL_SysWMmsg& message) {
 }
 
 void SdlWindow::Present(SDL_Surface& canvas, const std::vector<SDL_Rect>& rects) {
+  if (renderer_) {
+    renderer_->Present(canvas, rects);
+    return;
+  }
   SDL_Surface* shown = SDL_GetWindowSurface(window_);
   if (shown == nullptr) {
     throw std::runtime_error(std::string("cannot show the window: ") + SDL_GetError());

@@ -4,18 +4,20 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "window/sdl/wayland_present.h"
 #include "window/sdl/x11_screen.h"
 
 namespace sunmirrors {
 
 class SdlWindow {
  public:
-  // Makes the window, hidden, over one whole monitor: on X11 the one under the pointer. Throws
-  // std::runtime_error.
+  // Makes the window, hidden, over one whole monitor: on X11 the one under the pointer; on Wayland
+  // with a buffer of the output's full resolution. Throws std::runtime_error.
   explicit SdlWindow(const std::string& driver);
   ~SdlWindow();
   SdlWindow(const SdlWindow&) = delete;
@@ -23,9 +25,18 @@ class SdlWindow {
   SdlWindow(SdlWindow&&) = delete;
   SdlWindow& operator=(SdlWindow&&) = delete;
 
+  // Shows the window; on Wayland also makes the renderer that presents. Throws
+  // std::runtime_error when the window could never be shown.
   void Show();
   std::uint32_t Id() const { return SDL_GetWindowID(window_); }
+  // The size in the desktop's pixels, the unit pointer positions come in: logical pixels on a
+  // scaled Wayland output.
   SDL_Point Size() const;
+  // The size of the window's buffer in device pixels: Size() times the output's scale on
+  // Wayland, Size() itself on X11, which has no per-window scale.
+  SDL_Point PixelSize() const;
+  // Device pixels to one of the desktop's.
+  double PixelScale() const;
   // The size in pixels of the screen area the window covers: its monitor on X11; on Wayland,
   // where the compositor sizes a full-screen window to its output, the window itself.
   SDL_Point ScreenSize() const;
@@ -57,7 +68,8 @@ class SdlWindow {
  private:
   SDL_Window* window_ = nullptr;
   std::optional<X11Screen> x11_;
-  SDL_Rect area_{0, 0, 0, 0};    // what the window covers on X11
+  std::unique_ptr<WaylandPresent> renderer_;  // Wayland's present path, once shown
+  SDL_Rect area_{0, 0, 0, 0};                 // what the window covers on X11
   std::vector<SDL_Rect> shown_;  // the last present's rectangles, kept for their storage
 };
 

@@ -1,0 +1,204 @@
+// The program on a high-density Wayland output: weston nested in Xvfb at output scale 2, so its
+// 640x360 logical pixels are a 1280x720 output window. XTest moves on the outer server drive
+// weston's pointer, two outer pixels to a logical one, and the output is read back there.
+#include <X11/keysym.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "field/palette.h"
+#include "tests/desktop/desktop_support.h"
+#include "tests/hidpi/blocks.h"
+#include "tests/hidpi/scaled_replay.h"
+#include "tests/xserver/child_process.h"
+#include "tests/xserver/weston.h"
+#include "tests/xserver/x_client.h"
+#include "tests/xserver/xvfb.h"
+
+namespace sunmirrors::testing_x {
+namespace {
+
+constexpr int LogicalWidth = 640;
+constexpr int LogicalHeight = 360;
+constexpr int OutputScale = 2;
+constexpr int DeviceWidth = LogicalWidth * OutputScale;
+constexpr int DeviceHeight = LogicalHeight * OutputScale;
+// The status strip holds the printed line, drawn from a font of the device size: its glyphs are
+// not blocks of the smaller font's, so its rows are left out of the block comparison.
+constexpr int StripRows = 13;
+
+// weston at output scale 2 in an X server of its own, and the program on it with only
+// WAYLAND_DISPLAY.
+class ScaledSession {
+ public:
+  explicit ScaledSession(const std::vector<EnvChange>& extra_env = {})
+      : outer_(DeviceWidth + 320, DeviceHeight + 280), x_(outer_.Display()) {
+    weston_ = std::make_unique<Weston>(
+        NestedIn{outer_.Display(), LogicalWidth, LogicalHeight, false, OutputScale});
+    output_ = weston_->Output();
+    EnterOutput(x_, output_, OutputScale * ParkX, OutputScale * ParkY);
+    std::vector<EnvChange> env = weston_->ClientEnvironment();
+    env.insert(env.end(), extra_env.begin(), extra_env.end());
+    program_ = std::make_unique<ChildProcess>(SUNMIRRORS_PROGRAM, std::vector<std::string>{}, env);
+  }
+
+  // Waits until the program's full-screen window has replaced the desktop with black.
+  bool WaitUntilReady() {
+    const Image black = Filled(DeviceWidth, DeviceHeight, Black);
+    return x_.WaitForScreenArea(
+               output_, [&](const Image& s) { return s == black; }, seconds(10)) == black;
+  }
+
+  // Moves the outer pointer to these pixels of the output window, in device pixels; returns
+  // what the output showed once it equals `expected`, or after ten seconds.
+  Image MoveThrough(const std::vector<Move>& device_places, const Image& expected) {
+    for (const Move& place : device_places) {
+      x_.MoveTo(output_.x + place.x, output_.y + place.y);
+    }
+    x_.Sync();
+    return x_.WaitForScreenArea(
+        output_, [&](const Image& s) { return s == expected; }, seconds(10));
+  }
+
+  std::string Stderr() const { return program_->Stderr() + "\nweston:\n" + weston_->Log(); }
+
+  XClient& x() { return x_; }
+  ChildProcess& program() { return *program_; }
+  const WindowGeometry& output() const { return output_; }
+
+ private:
+  Xvfb outer_;
+  XClient x_;
+  std::unique_ptr<Weston> weston_;
+  WindowGeometry output_;
+  std::unique_ptr<ChildProcess> program_;
+};
+
+TEST(HighDensityWayland, FillsTheOutputAndStaysBlackUntilTheFirstMove) {
+  ScaledSession s;
+  ASSERT_TRUE(s.WaitUntilReady()) << "the desktop was never covered: " << s.Stderr();
+  ASSERT_EQ(s.output().width, DeviceWidth);
+  const Image black = Filled(DeviceWidth, DeviceHeight, Black);
+  const auto changed = ChangeWithin(s.x(), s.output(), black, Hold);
+  EXPECT_FALSE(changed.has_value()) << "drawn with no move: " << Difference(*changed, black);
+  EXPECT_TRUE(s.program().Running()) << s.Stderr();
+}
+
+// Esc right after start, with no click, and after a frame: the renderer goes with the window.
+struct EndCase {
+  const char* name;
+  bool move_first;
+};
+
+void PrintTo(const EndCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class HighDensityEnds : public testing::TestWithParam<EndCase> {};
+
+TEST_P(HighDensityEnds, OnEscWithStatusZero) {
+  ScaledSession s;
+  ASSERT_TRUE(s.WaitUntilReady()) << "the desktop was never covered: " << s.Stderr();
+  if (GetParam().move_first) {
+    const Image expected = ScaledReplay(LogicalWidth, LogicalHeight, OutputScale, {{350, 50}});
+    const Image shown = s.MoveThrough({{700, 100}}, expected);
+    ASSERT_EQ(shown, expected) << Difference(shown, expected);
+  }
+  s.x().TapKey(XK_Escape);
+  s.x().Sync();
+  ExpectEnds(s.program(), 0, Budget(1000), GetParam().name);
+  EXPECT_EQ(s.program().Stderr(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, HighDensityEnds,
+                         testing::Values(EndCase{"RightAfterStart", false},
+                                         EndCase{"AfterAFrame", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Places on the output window in device pixels. weston hands the client logical positions, half
+// of them, and SDL takes the whole logical pixel below: an odd device pixel is the one before it.
+struct ScaledMoveCase {
+  const char* name;
+  std::vector<Move> device_places;
+};
+
+void PrintTo(const ScaledMoveCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+std::vector<Move> LogicalPlaces(const std::vector<Move>& device_places) {
+  std::vector<Move> logical;
+  logical.reserve(device_places.size());
+  for (const Move& place : device_places) {
+    logical.push_back({place.x / OutputScale, place.y / OutputScale});
+  }
+  return logical;
+}
+
+class HighDensityMoves : public testing::TestWithParam<ScaledMoveCase> {};
+
+TEST_P(HighDensityMoves, DrawTheScaledCanvasPixelForPixelAndBlocksOfTheUnscaledPicture) {
+  ScaledSession s;
+  ASSERT_TRUE(s.WaitUntilReady()) << "the desktop was never covered: " << s.Stderr();
+  const std::vector<Move> logical = LogicalPlaces(GetParam().device_places);
+  const Image expected = ScaledReplay(LogicalWidth, LogicalHeight, OutputScale, logical);
+  const Image shown = s.MoveThrough(GetParam().device_places, expected);
+  ASSERT_EQ(shown, expected) << Difference(shown, expected) << "\n" << s.Stderr();
+  // The figure keeps the size and place it has on an unscaled 640x360 screen.
+  const EdgedPicture unscaled = EdgedReplay(LogicalWidth, LogicalHeight, logical);
+  const BlockComparison blocks = CompareBlocks(unscaled, shown, OutputScale, 0, StripRows);
+  EXPECT_EQ(blocks.disagreeing, 0) << blocks.first;
+  EXPECT_GT(blocks.compared_inked, 20) << "too little of the figures compared";
+  // Read off the screen itself: the ring at the output's centre, ten logical pixels right.
+  EXPECT_EQ(shown.At(OutputScale * (LogicalWidth / 2 + 10), OutputScale * (LogicalHeight / 2)), Red)
+      << "target ring";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frames, HighDensityMoves,
+    testing::Values(ScaledMoveCase{"OneMove", {Move{700, 100}}},
+                    ScaledMoveCase{"SeveralMoves",
+                                   {Move{700, 100}, Move{200, 300}, Move{900, 650}, Move{512, 40}}},
+                    ScaledMoveCase{"OddDevicePixels", {Move{701, 101}}},
+                    // The output's far corner: device pixel 1279 is logical pixel 639.
+                    ScaledMoveCase{"ToTheLastPixel", {Move{DeviceWidth - 1, DeviceHeight - 1}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Without a renderer that draws the buffer at its full resolution the program says so and ends:
+// SDL's software renderer would draw the logical-size window surface, which the compositor
+// enlarges; and a desktop without an EGL driver has no accelerated renderer at all.
+struct NoRendererCase {
+  const char* name;
+  EnvChange setting;
+};
+
+void PrintTo(const NoRendererCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class HighDensityWithoutRenderer : public testing::TestWithParam<NoRendererCase> {};
+
+TEST_P(HighDensityWithoutRenderer, SaysSoInOneLineAndEndsWithStatusOne) {
+  ScaledSession s(std::vector<EnvChange>{GetParam().setting});
+  const auto status = s.program().WaitForExit(seconds(10));
+  ASSERT_TRUE(status.has_value()) << "still running ten seconds in: " << s.Stderr();
+  EXPECT_EQ(ExitCode(*status), 1) << "wait status " << *status << ": " << s.Stderr();
+  const std::string said = s.program().Stderr();
+  EXPECT_EQ(Lines(said), 1) << said;
+  EXPECT_EQ(said.rfind("sunmirrors: cannot ", 0), 0U) << said;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Renderers, HighDensityWithoutRenderer,
+    testing::Values(NoRendererCase{"SoftwareAsked", {"SDL_RENDER_DRIVER", "software"}},
+                    // glvnd finds no vendor library: EGL has no driver.
+                    NoRendererCase{"NoEglDriver",
+                                   {"__EGL_VENDOR_LIBRARY_FILENAMES", "/nonexistent/egl.json"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace sunmirrors::testing_x

@@ -1,0 +1,42 @@
+#include "tests/hidpi/scaled_replay.h"
+
+#include <cmath>
+#include <memory>
+#include <utility>
+
+#include "window/form1.h"
+#include "window/sdl/scaled_surface.h"
+
+namespace sunmirrors::testing_x {
+
+int DevicePixels(int logical_pixels, double scale) {
+  return static_cast<int>(std::lround(logical_pixels * scale));
+}
+
+Image CanvasImage(CanvasSurface& canvas) {
+  Image image{canvas.Width(), canvas.Height(), {}};
+  image.pixels.reserve(static_cast<std::size_t>(image.width) *
+                       static_cast<std::size_t>(image.height));
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      image.pixels.push_back(canvas.PixelAt(x, y));
+    }
+  }
+  return image;
+}
+
+Image ScaledReplay(int width, int height, double scale, const std::vector<Move>& moves) {
+  auto owned =
+      std::make_unique<ScaledSurface>(DevicePixels(width, scale), DevicePixels(height, scale),
+                                      scale, FontAtScale(Font::Find().Path(), scale));
+  owned->SetScreenSize(width, height);
+  ScaledSurface& surface = *owned;
+  Form1 form(std::move(owned));
+  form.Form_Initialize();
+  for (const Move& move : moves) {
+    form.Main(static_cast<float>(move.x), static_cast<float>(move.y), 0);
+  }
+  return CanvasImage(surface.Canvas());
+}
+
+}  // namespace sunmirrors::testing_x
