@@ -1,5 +1,7 @@
 #include "bench/floor/x_core_surface.h"
 
+#include "field/segment_clip.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -14,48 +16,6 @@ constexpr int TwipsPerPixel = 15;
 constexpr int PixelScaleMode = 3;
 // The server's own fixed font: every X server has it built in, so nothing is searched for.
 constexpr const char* CoreFont = "fixed";
-
-struct Box2 {
-  double left;
-  double top;
-  double right;
-  double bottom;
-};
-
-// Clips a segment to a box, in place; false when no part of it lies inside. The same ends always
-// clip to the same ends, so a segment drawn again in black covers what it covered.
-bool ClipSegment(double& x1, double& y1, double& x2, double& y2, const Box2& box) {
-  if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2)) {
-    return false;
-  }
-  const double dx = x2 - x1;
-  const double dy = y2 - y1;
-  const double p[4] = {-dx, dx, -dy, dy};
-  const double q[4] = {x1 - box.left, box.right - x1, y1 - box.top, box.bottom - y1};
-  double t0 = 0;
-  double t1 = 1;
-  for (int i = 0; i < 4; ++i) {
-    if (p[i] == 0) {
-      if (q[i] < 0) {
-        return false;
-      }
-    } else if (p[i] < 0) {
-      t0 = std::max(t0, q[i] / p[i]);
-    } else {
-      t1 = std::min(t1, q[i] / p[i]);
-    }
-  }
-  if (t0 > t1) {
-    return false;
-  }
-  const double sx = x1;
-  const double sy = y1;
-  x1 = sx + t0 * dx;
-  y1 = sy + t0 * dy;
-  x2 = sx + t1 * dx;
-  y2 = sy + t1 * dy;
-  return true;
-}
 
 // Core requests carry 16-bit coordinates; everything drawn has been clipped near the screen.
 short Coordinate(double v) {
@@ -152,7 +112,8 @@ void XCoreSurface::Segment(float x1, float y1, float x2, float y2, Colour colour
   double ay = y1;
   double bx = x2;
   double by = y2;
-  if (!ClipSegment(ax, ay, bx, by, {-margin, -margin, width_ - 1 + margin, height_ - 1 + margin})) {
+  if (!ClipSegment(ax, ay, bx, by,
+                   ClipBox{-margin, -margin, width_ - 1.0 + margin, height_ - 1.0 + margin})) {
     return;
   }
   const short xa = Coordinate(ax);

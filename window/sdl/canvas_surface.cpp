@@ -1,5 +1,7 @@
 #include "window/sdl/canvas_surface.h"
 
+#include "field/segment_clip.h"
+
 #include <SDL_ttf.h>
 
 #include <algorithm>
@@ -16,40 +18,6 @@ constexpr Uint32 OpaqueBlack = 0xFF000000U;
 
 std::runtime_error SdlFailure(const char* what) {
   return std::runtime_error(std::string(what) + ": " + SDL_GetError());
-}
-
-// Clips a segment to a box, in place; false when no part of it lies inside.
-bool ClipSegment(double& x1, double& y1, double& x2, double& y2, const SDL_Rect& box) {
-  if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2)) {
-    return false;
-  }
-  const double dx = x2 - x1;
-  const double dy = y2 - y1;
-  const double p[4] = {-dx, dx, -dy, dy};
-  const double q[4] = {x1 - box.x, box.x + box.w - 1 - x1, y1 - box.y, box.y + box.h - 1 - y1};
-  double t0 = 0;
-  double t1 = 1;
-  for (int i = 0; i < 4; ++i) {
-    if (p[i] == 0) {
-      if (q[i] < 0) {
-        return false;
-      }
-    } else if (p[i] < 0) {
-      t0 = std::max(t0, q[i] / p[i]);
-    } else {
-      t1 = std::min(t1, q[i] / p[i]);
-    }
-  }
-  if (t0 > t1) {
-    return false;
-  }
-  const double sx = x1;
-  const double sy = y1;
-  x1 = sx + t0 * dx;
-  y1 = sy + t0 * dy;
-  x2 = sx + t1 * dx;
-  y2 = sy + t1 * dy;
-  return true;
 }
 
 bool Inside(double x, double y, const SDL_Rect& box) {
@@ -213,7 +181,9 @@ void CanvasSurface::MarkSegmentTiles(int x1, int y1, int x2, int y2) {
 void CanvasSurface::Segment(float x1, float y1, float x2, float y2, Colour colour) {
   // Clip in floating point first: SDL takes whole pixels, and far-off ends would not fit an int.
   const int margin = pen_width_ + 2;
-  const SDL_Rect reach{-margin, -margin, Width() + 2 * margin, Height() + 2 * margin};
+  const ClipBox reach{static_cast<double>(-margin), static_cast<double>(-margin),
+                      static_cast<double>(Width() - 1 + margin),
+                      static_cast<double>(Height() - 1 + margin)};
   double ax = x1;
   double ay = y1;
   double bx = x2;
