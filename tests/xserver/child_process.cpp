@@ -1,6 +1,7 @@
 #include "tests/xserver/child_process.h"
 
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <csignal>
@@ -46,6 +47,8 @@ ChildProcess::ChildProcess(const std::string& path, const std::vector<std::strin
     throw std::runtime_error("cannot fork");
   }
   if (pid_ == 0) {
+    // Dies with the test, however the test ends: no server is left running after it.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (group == ProcessGroup::Own) {
       setpgid(0, 0);
     }

@@ -7,6 +7,8 @@
 #include <memory>
 #include <stdexcept>
 
+#include "tests/xserver/x_errors.h"
+
 namespace sunmirrors::testing_x {
 namespace {
 
@@ -28,6 +30,7 @@ struct ConfigFree {
 }  // namespace
 
 RandR::RandR(const std::string& display) : display_(XOpenDisplay(display.c_str())) {
+  HandleXErrors();
   if (display_ == nullptr) {
     throw std::runtime_error("cannot open " + display);
   }

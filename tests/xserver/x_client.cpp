@@ -6,32 +6,16 @@
 #include <X11/extensions/XTest.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 #include <thread>
 
+#include "tests/xserver/x_errors.h"
+
 namespace sunmirrors::testing_x {
-namespace {
-
-// Windows come and go while a test walks the tree (a window manager's frames, the program's own
-// windows): a request on one that has just gone is no fault. Xlib's own handler would end the
-// test; any other error is told, and the test fails on what it then sees.
-int OnXError(Display* display, XErrorEvent* error) {
-  if (error->error_code == BadWindow || error->error_code == BadDrawable) {
-    return 0;
-  }
-  char text[256] = {};
-  XGetErrorText(display, error->error_code, text, sizeof text);
-  std::fprintf(stderr, "X error: %s (request %d.%d)\n", text, error->request_code,
-               error->minor_code);
-  return 0;
-}
-
-}  // namespace
 
 XClient::XClient(const std::string& display) : display_(XOpenDisplay(display.c_str())) {
-  XSetErrorHandler(OnXError);
+  HandleXErrors();
   if (display_ == nullptr) {
     throw std::runtime_error("cannot open " + display);
   }
