@@ -10,6 +10,7 @@
 #include "window/sdl/display_loss.h"
 #include "window/sdl/event_loop.h"
 #include "window/sdl/font.h"
+#include "window/sdl/font_search.h"
 #include "window/sdl/scaled_surface.h"
 #include "window/sdl/sdl_video.h"
 #include "window/sdl/sdl_window.h"
@@ -21,9 +22,10 @@ constexpr const char* Usage =
 
 int Run() {
   using namespace sunmirrors;
+  FontSearch font_search;
   const SdlVideo video;
   EndWhenDisplayIsLost();
-  Font font = Font::Find();
+  Font font = font_search.Take();
   SdlWindow window(video.Driver());
   // The field works in the desktop's pixels; the canvas has the window buffer's device pixels.
   const SDL_Point pixels = window.PixelSize();
