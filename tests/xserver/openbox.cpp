@@ -31,8 +31,7 @@ Openbox::Openbox(const std::string& display) {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  // openbox names its check window early in its start, and a window mapped before it has
-  // started is never shown: the program's window must come after one that openbox framed.
+  // The surest sign that map requests are handled now: a window of the harness's own framed.
   if (!x.WindowManagerFrames(std::chrono::seconds(20))) {
     throw std::runtime_error("openbox never framed a window: " + Messages());
   }
