@@ -115,10 +115,15 @@ Weston::~Weston() {
 }
 
 std::vector<EnvChange> Weston::ClientEnvironment() const {
+  // Under the sanitizers, a Wayland client's leaks are not looked for: Mesa's EGL driver, which
+  // SDL's renderer loads there and unloads at the end, leaves allocations that LeakSanitizer
+  // finds once the driver is gone and cannot name, so no suppression can single them out.
+  // Memory errors are still caught, and the X11 tests look for leaks in the same program.
   std::vector<EnvChange> env{{"WAYLAND_DISPLAY", socket_},
                              {"XDG_RUNTIME_DIR", runtime_dir_.Path()},
                              {"DISPLAY", std::nullopt},
-                             {"SDL_VIDEODRIVER", std::nullopt}};
+                             {"SDL_VIDEODRIVER", std::nullopt},
+                             {"ASAN_OPTIONS", "detect_leaks=0"}};
   env.insert(env.end(), cursors_.begin(), cursors_.end());
   return env;
 }
