@@ -168,6 +168,24 @@ INSTANTIATE_TEST_SUITE_P(Bands, ScaledSurfaceBand,
                                            Band{"Level", true, 3}, Band{"Upright", false, 3}),
                          BandName);
 
+// At a fractional scale there are no blocks: a logical pixel is one or two device pixels. The pen
+// is the nearest whole width and the band sits at its place times the scale.
+TEST(ScaledSurfaceFractional, RoundsThePenAndKeepsThePlace) {
+  const auto scaled = Scaled(1.5);
+  scaled->Segment(10, 20, 150, 20, Rose);
+  const Image device = CanvasImage(scaled->Canvas());
+  std::vector<int> covered;
+  for (int y = 0; y < device.height; ++y) {
+    if (device.At(90, y) == Rose) {
+      covered.push_back(y);
+    }
+  }
+  ASSERT_EQ(covered.size(), 5U) << "4.5 device pixels, rounded";
+  EXPECT_EQ(covered.front(), 30 - 2);
+  EXPECT_EQ(covered.back(), 30 + 2);
+  EXPECT_EQ(FontAtScale(Font::Find().Path(), 1.5).LineHeight() <= 20, true);
+}
+
 // The height in rows of everything not black.
 int InkHeight(const Image& image) {
   int top = image.height;

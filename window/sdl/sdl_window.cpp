@@ -23,7 +23,8 @@ SDL_Rect StartArea(const std::string& driver) {
 
 }  // namespace
 
-SdlWindow::SdlWindow(const std::string& driver) : area_(StartArea(driver)) {
+SdlWindow::SdlWindow(const std::string& driver)
+    : own_renderer_(driver != "x11"), area_(StartArea(driver)) {
   // On X11 the window is placed over the monitor and asks the window manager for full screen
   // before it is mapped: SDL's own full-screen request would place it over SDL's display, which
   // spans every monitor that shares a CRTC, and then wait up to 100 ms for a window manager's
@@ -31,7 +32,7 @@ SdlWindow::SdlWindow(const std::string& driver) : area_(StartArea(driver)) {
   const Uint32 full_screen = driver == "x11" ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP;
   // Elsewhere (Wayland) the window's buffer has the output's resolution and the program's own
   // renderer draws it; made for OpenGL now, SDL's renderer would make the window again.
-  const Uint32 own_renderer = driver == "x11" ? 0 : SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_OPENGL;
+  const Uint32 own_renderer = own_renderer_ ? SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_OPENGL : 0;
   window_ = SDL_CreateWindow(Caption, area_.x, area_.y, area_.w, area_.h,
                              SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_RESIZABLE |
                                  SDL_WINDOW_SKIP_TASKBAR | full_screen | own_renderer);
@@ -58,7 +59,8 @@ void SdlWindow::Show() {
   SDL_RaiseWindow(window_);
   if (x11_) {
     SDL_SetWindowInputFocus(window_);
-  } else {
+  }
+  if (own_renderer_) {
     renderer_ = std::make_unique<WaylandPresent>(window_);
   }
 }

@@ -68,7 +68,8 @@ class SdlWindow {
  private:
   SDL_Window* window_ = nullptr;
   std::optional<X11Screen> x11_;
-  std::unique_ptr<WaylandPresent> renderer_;  // Wayland's present path, once shown
+  bool own_renderer_;                         // Wayland: presents through the program's renderer
+  std::unique_ptr<WaylandPresent> renderer_;  // made once the window is shown
   SDL_Rect area_{0, 0, 0, 0};                 // what the window covers on X11
   std::vector<SDL_Rect> shown_;  // the last present's rectangles, kept for their storage
 };
