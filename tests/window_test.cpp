@@ -321,7 +321,7 @@ TEST_P(RefusesToStart, WithOneLineAndStatusOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(NoDisplay, RefusesToStart,
-                         testing::Values(BadStart{"DISPLAY unset",
+                         testing::Values(BadStart{"NoDisplayNamed",
                                                   {{"DISPLAY", std::nullopt},
                                                    {"WAYLAND_DISPLAY", std::nullopt},
                                                    {"SDL_VIDEODRIVER", std::nullopt}},
@@ -330,7 +330,13 @@ INSTANTIATE_TEST_SUITE_P(NoDisplay, RefusesToStart,
                                                   {{"DISPLAY", ":32123"},
                                                    {"WAYLAND_DISPLAY", std::nullopt},
                                                    {"SDL_VIDEODRIVER", std::nullopt}},
-                                                  "display"}));
+                                                  "display"},
+                                         BadStart{"WaylandDisplayPointingNowhere",
+                                                  {{"DISPLAY", std::nullopt},
+                                                   {"WAYLAND_DISPLAY", "sunmirrors-nowhere"},
+                                                   {"SDL_VIDEODRIVER", std::nullopt}},
+                                                  "display"}),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 TEST(RefusesToStartWithoutAFont, WithOneLineAndStatusOne) {
   Xvfb xvfb(320, 240);

@@ -53,6 +53,14 @@ SdlVideo::SdlVideo() {
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   std::string failure;
   for (const std::string& driver : drivers) {
+    // libwayland would say so itself on stderr, once for every connection tried.
+    const char* wayland_display = Setting("WAYLAND_DISPLAY");
+    if (driver == "wayland" && wayland_display != nullptr && *wayland_display != '/' &&
+        Setting("XDG_RUNTIME_DIR") == nullptr) {
+      failure = "cannot open the display " + DisplayName(driver) +
+                "(wayland): XDG_RUNTIME_DIR, where its socket is, is not set";
+      continue;
+    }
     if (driver == "wayland" && !WaylandOffersSeat()) {
       failure = "the Wayland compositor " + DisplayName(driver) +
                 "offers no input seat: there is no pointer to move the sun";
