@@ -153,7 +153,12 @@ class EventLoop {
     FitCanvas();
     MeasureScreen();
     // A Wayland compositor maps the window, and then sends it events, only once it has a picture.
-    Show();
+    // An X11 window's own background is black: nothing need be copied before the first frame.
+    if (window_.BackgroundIsBlack()) {
+      show_all_ = false;
+    } else {
+      Show();
+    }
     SDL_Event event;
     for (;;) {
       // Sleeps until something happens: no timer is armed while the pointer rests.
@@ -242,14 +247,12 @@ class EventLoop {
   void OnWindowEvent(const SDL_WindowEvent& event) {
     switch (event.event) {
       case SDL_WINDOWEVENT_EXPOSED:
-        show_all_ = true;
-        drawn_ = true;
+        ShowAllNext();
         break;
       case SDL_WINDOWEVENT_SIZE_CHANGED:
         // Also a new scale of the output: Wayland tells of one as a new size of the buffer.
         FitCanvas();
-        show_all_ = true;
-        drawn_ = true;
+        ShowAllNext();
         MeasureScreen();
         break;
       case SDL_WINDOWEVENT_CLOSE:
@@ -257,6 +260,15 @@ class EventLoop {
         break;
       default:
         break;
+    }
+  }
+
+  // The whole canvas goes to the window next time, unless the window's own background already
+  // shows it: before the first frame the canvas is black.
+  void ShowAllNext() {
+    if (frames_ > 0 || !window_.BackgroundIsBlack()) {
+      show_all_ = true;
+      drawn_ = true;
     }
   }
 

@@ -43,6 +43,7 @@ SdlWindow::SdlWindow(const std::string& driver)
     x11_ = X11Screen::Watch(window_);
     if (x11_) {
       x11_->AskFullScreen();
+      x11_->PaintBackgroundBlack();
     }
   }
 }

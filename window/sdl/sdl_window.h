@@ -51,6 +51,8 @@ class SdlWindow {
   // Whether presents may happen inside SDL's reading of the display's events: on X11 they are
   // plain requests; Wayland's renderer may wait for the compositor there.
   bool PresentsWhileReading() const { return x11_.has_value(); }
+  // Whether the display paints the window black by itself wherever nothing was shown (X11).
+  bool BackgroundIsBlack() const { return x11_.has_value(); }
   // Asks the display to stop reporting the device's own motion.
   void StopDeviceMotion() {
     if (x11_) {

@@ -126,6 +126,11 @@ std::optional<X11Screen> X11Screen::Watch(SDL_Window* window) {
   return X11Screen(display, info.info.x11.window, event_base, InputOpcode(display));
 }
 
+void X11Screen::PaintBackgroundBlack() const {
+  XSetWindowBackground(display_, window_, BlackPixel(display_, DefaultScreen(display_)));
+  XFlush(display_);
+}
+
 void X11Screen::AskFullScreen() const {
   const Atom state = XInternAtom(display_, "_NET_WM_STATE", False);
   const Atom full_screen = XInternAtom(display_, "_NET_WM_STATE_FULLSCREEN", False);

@@ -31,6 +31,8 @@ class X11Screen {
   // Asks for RandR's notices on the root window; nullopt when SDL's window is not an X11 one.
   static std::optional<X11Screen> Watch(SDL_Window* window);
 
+  // Has the server paint the window black wherever the program has not drawn.
+  void PaintBackgroundBlack() const;
   // Adds full screen to the window's state for the window manager, before the window is mapped.
   void AskFullScreen() const;
 
