@@ -14,6 +14,7 @@
 #include "tests/support/canvas_pixels.h"
 #include "window/sdl/canvas_surface.h"
 #include "window/web/page_surface.h"
+#include "window/web/viewport.h"
 
 namespace sunmirrors {
 namespace {
@@ -58,11 +59,11 @@ std::unique_ptr<CanvasSurface> DesktopCanvas(int width, int height) {
 
 // A page surface with the field's pen, and the canvas behind it.
 std::pair<std::unique_ptr<PageSurface>, CanvasSurface*> PageCanvas(double ratio) {
-  auto canvas = std::make_unique<CanvasSurface>(DevicePixels(FieldWidth, ratio),
-                                                DevicePixels(FieldHeight, ratio), Font::Find());
-  CanvasSurface* behind = canvas.get();
-  auto page = std::make_unique<PageSurface>(std::move(canvas), ratio, FieldWidth, FieldHeight);
+  auto page = std::make_unique<PageSurface>(DevicePixels(FieldWidth, ratio),
+                                            DevicePixels(FieldHeight, ratio), ratio, Font::Find(),
+                                            FieldWidth, FieldHeight);
   page->SetPenWidth(3);
+  CanvasSurface* behind = &page->Canvas();
   return {std::move(page), behind};
 }
 
@@ -138,10 +139,8 @@ TEST(PageSurface, FarOffEndsStayFiniteWhenScaled) {
 TEST(PageSurface, ANewCanvasAtAnotherRatioKeepsThePenAndTextColour) {
   auto [page, canvas] = PageCanvas(1);
   page->SetTextColour(White);
-  auto denser = std::make_unique<CanvasSurface>(DevicePixels(FieldWidth, 2),
-                                                DevicePixels(FieldHeight, 2), Font::Find());
-  CanvasSurface& now = *denser;
-  page->Replace(std::move(denser), 2);
+  page->Fit(DevicePixels(FieldWidth, 2), DevicePixels(FieldHeight, 2), 2);
+  CanvasSurface& now = page->Canvas();
 
   page->Segment(10, 50, 150, 50, Green);
   std::set<int> rows;

@@ -46,14 +46,17 @@ std::unique_ptr<CanvasSurface> MakeCanvas(const Viewport& viewport) {
 Replay Start(const Viewport& viewport, bool on_page_surface) {
   Replay replay;
   replay.viewport = viewport;
-  auto canvas = MakeCanvas(viewport);
-  replay.canvas = canvas.get();
   if (!on_page_surface) {
+    auto canvas = MakeCanvas(viewport);
+    replay.canvas = canvas.get();
     replay.form = std::make_unique<Form1>(std::move(canvas));
   } else {
-    auto scaled = std::make_unique<PageSurface>(std::move(canvas), viewport.ratio, viewport.width,
-                                                viewport.height);
+    auto scaled = std::make_unique<PageSurface>(
+        DeviceWidth(viewport), DeviceHeight(viewport), viewport.ratio,
+        Font(Font::Find().Path(), DevicePixels(PrintLineHeight, viewport.ratio)), viewport.width,
+        viewport.height);
     replay.scaled = scaled.get();
+    replay.canvas = &scaled->Canvas();
     replay.form = std::make_unique<Form1>(std::move(scaled));
   }
   replay.form->Form_Initialize();
@@ -84,11 +87,10 @@ void Run(Replay& replay, const std::vector<std::string>& events) {
     } else if (what == "viewport") {
       Viewport next;
       words >> next.width >> next.height >> next.ratio;
-      if (next.ratio != replay.viewport.ratio) {
-        // Drawn for other pixels, the picture so far is not kept: a new, black canvas.
-        auto canvas = MakeCanvas(next);
-        replay.canvas = canvas.get();
-        replay.scaled->Replace(std::move(canvas), next.ratio);
+      if (replay.scaled != nullptr) {
+        // At a new ratio the picture so far, drawn for other pixels, is not kept.
+        replay.scaled->Fit(DeviceWidth(next), DeviceHeight(next), next.ratio);
+        replay.canvas = &replay.scaled->Canvas();
       } else {
         // As the desktop does on a new screen size: the canvas grows, the screen is measured anew.
         replay.canvas->GrowTo(DeviceWidth(next), DeviceHeight(next));

@@ -1,51 +1,45 @@
-// The field on the page's canvas: coordinates, pen and print position multiplied by the device
-// pixel ratio, so the picture keeps its size and gains detail; and colours drawn with red and blue
-// exchanged, so that the canvas's ARGB8888 pixels are the R, G, B, A bytes the page shows as they
-// are, with no conversion.
+// The field on the page's canvas: the desktop's scaled surface at the device pixel ratio, with
+// red and blue exchanged, so that the canvas's ARGB8888 pixels are the R, G, B, A bytes the page
+// shows as they are, with no conversion.
 #pragma once
-
-#include <memory>
 
 #include "field/surface.h"
 #include "window/sdl/canvas_surface.h"
-#include "window/web/viewport.h"
+#include "window/sdl/font.h"
+#include "window/sdl/scaled_surface.h"
 
 namespace sunmirrors {
 
 class PageSurface final : public Surface {
  public:
-  // The canvas is in device pixels; the screen, the unit the field works in, in field pixels.
-  PageSurface(std::unique_ptr<CanvasSurface> canvas, double ratio, int screen_width,
+  // A black canvas of this many device pixels at this ratio, with the font for that ratio; the
+  // screen, the unit the field works in, in CSS pixels.
+  PageSurface(int device_width, int device_height, double ratio, Font font, int screen_width,
               int screen_height);
 
-  void SetPenWidth(int pixels) override;
-  void SetScaleMode(int mode) override { canvas_->SetScaleMode(mode); }
+  void SetPenWidth(int pixels) override { scaled_.SetPenWidth(pixels); }
+  void SetScaleMode(int mode) override { scaled_.SetScaleMode(mode); }
   void SetTextColour(Colour colour) override;
-  ScreenMetrics Metrics() override;
+  ScreenMetrics Metrics() override { return scaled_.Metrics(); }
   void Segment(float x1, float y1, float x2, float y2, Colour colour) override;
   void Box(float x1, float y1, float x2, float y2, Colour colour) override;
   void Point(float x, float y, Colour colour) override;
-  void SetPrintPosition(float x, float y) override;
-  void PrintLine(std::string_view text) override { canvas_->PrintLine(text); }
-  void Yield() override { canvas_->Yield(); }
-  void End() override { canvas_->End(); }
+  void SetPrintPosition(float x, float y) override { scaled_.SetPrintPosition(x, y); }
+  void PrintLine(std::string_view text) override { scaled_.PrintLine(text); }
+  void Yield() override { scaled_.Yield(); }
+  void End() override { scaled_.End(); }
 
-  CanvasSurface& Canvas() { return *canvas_; }
-  double Ratio() const { return ratio_; }
-  void SetScreenSize(int width, int height);
-
-  // Draws on this canvas at another ratio from now on, with the same pen and text colour.
-  void Replace(std::unique_ptr<CanvasSurface> canvas, double ratio);
+  CanvasSurface& Canvas() { return scaled_.Canvas(); }
+  double Ratio() const { return scaled_.Scale(); }
+  void SetScreenSize(int width, int height) { scaled_.SetScreenSize(width, height); }
+  // The canvas takes this size at this ratio: it grows at the same ratio, and is a new black one
+  // at another, with the same pen and text colour.
+  void Fit(int device_width, int device_height, double ratio) {
+    scaled_.FitCanvas(device_width, device_height, ratio);
+  }
 
  private:
-  float Device(float field) const;
-
-  std::unique_ptr<CanvasSurface> canvas_;
-  double ratio_;
-  int screen_width_;
-  int screen_height_;
-  int pen_width_ = 1;
-  Colour text_colour_ = 0;
+  ScaledSurface scaled_;
 };
 
 }  // namespace sunmirrors

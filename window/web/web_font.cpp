@@ -1,7 +1,7 @@
 // The font in the browser: the page carries its own file (no fontconfig there), opened by the same
 // size rule as on the desktop.
 #include "window/web/web_font.h"
-#include "window/web/page_surface.h"
+#include "window/sdl/scaled_surface.h"
 
 namespace sunmirrors {
 namespace {
@@ -11,7 +11,7 @@ constexpr const char* EmbeddedFontPath = "/sunmirrors/font.ttf";
 }  // namespace
 
 Font EmbeddedFont(double ratio) {
-  return {EmbeddedFontPath, DevicePixels(PrintLineHeight, ratio)};
+  return FontAtScale(EmbeddedFontPath, ratio);
 }
 
 Font Font::Find() {

@@ -7,20 +7,13 @@
 
 namespace sunmirrors {
 
-std::unique_ptr<CanvasSurface> WebSession::MakeCanvas(const Viewport& viewport,
-                                                      const FontForRatio& font) {
-  return std::make_unique<CanvasSurface>(DeviceWidth(viewport), DeviceHeight(viewport),
-                                         font(viewport.ratio));
-}
-
 WebSession::WebSession(const Viewport& viewport, const FontForRatio& font)
-    : WebSession(viewport, font,
-                 std::make_unique<PageSurface>(MakeCanvas(viewport, font), viewport.ratio,
-                                               viewport.width, viewport.height)) {}
+    : WebSession(viewport, std::make_unique<PageSurface>(
+                               DeviceWidth(viewport), DeviceHeight(viewport), viewport.ratio,
+                               font(viewport.ratio), viewport.width, viewport.height)) {}
 
-WebSession::WebSession(const Viewport& viewport, FontForRatio font,
-                       std::unique_ptr<PageSurface> surface)
-    : font_(std::move(font)), viewport_(viewport), surface_(*surface), form_(std::move(surface)) {
+WebSession::WebSession(const Viewport& viewport, std::unique_ptr<PageSurface> surface)
+    : viewport_(viewport), surface_(*surface), form_(std::move(surface)) {
   form_.Form_Initialize();
 }
 
@@ -50,12 +43,9 @@ void WebSession::Resize(const Viewport& viewport) {
   if (Ended()) {
     return;
   }
-  if (viewport.ratio != viewport_.ratio) {
-    // The picture so far was drawn for the old pixels; the next frame starts a new one.
-    surface_.Replace(MakeCanvas(viewport, font_), viewport.ratio);
-  } else {
-    surface_.Canvas().GrowTo(DeviceWidth(viewport), DeviceHeight(viewport));
-  }
+  // At a new ratio the picture so far was drawn for the old pixels; the next frame starts a new
+  // one.
+  surface_.Fit(DeviceWidth(viewport), DeviceHeight(viewport), viewport.ratio);
   surface_.SetScreenSize(viewport.width, viewport.height);
   viewport_ = viewport;
   show_all_ = true;

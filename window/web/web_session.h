@@ -56,11 +56,8 @@ class WebSession {
   const ShownPixels& Show();
 
  private:
-  WebSession(const Viewport& viewport, FontForRatio font, std::unique_ptr<PageSurface> surface);
-  static std::unique_ptr<CanvasSurface> MakeCanvas(const Viewport& viewport,
-                                                   const FontForRatio& font);
+  WebSession(const Viewport& viewport, std::unique_ptr<PageSurface> surface);
 
-  FontForRatio font_;
   Viewport viewport_;
   PageSurface& surface_;  // Form1 owns it
   Form1 form_;
