@@ -16,13 +16,13 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <string_view>
 #include <thread>
 #include <vector>
 
 #include "bench/e2e/session.h"
 #include "bench/e2e/spots.h"
 #include "bench/e2e/table.h"
+#include "tests/xserver/frame_count.h"
 
 namespace sunmirrors::bench {
 namespace {
@@ -263,15 +263,6 @@ struct CountedFloods {
   bool ended = false;
 };
 
-std::optional<long> PrintedFrames(const std::string& out) {
-  constexpr std::string_view Key = "frames: ";
-  const std::size_t at = out.rfind(Key);
-  if (at == std::string::npos) {
-    return std::nullopt;
-  }
-  return std::stol(out.substr(at + Key.size()));
-}
-
 CountedFloods RunCountedFloods(int client, const Size& size, int count) {
   const char* name = Names[client];
   Session session(ClientPath(client), size.width, size.height, {{"SUNMIRRORS_FRAME_COUNT", "1"}});
@@ -290,7 +281,7 @@ CountedFloods RunCountedFloods(int client, const Size& size, int count) {
     result.rss_kb[static_cast<std::size_t>(f) + 1] = session.Running().StatusKb("VmRSS");
   }
   result.ended = session.EndWithEsc();
-  result.frames = PrintedFrames(session.Running().Stdout());
+  result.frames = testing_x::PrintedFrames(session.Running().Stdout());
   return result;
 }
 

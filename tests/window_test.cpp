@@ -12,13 +12,13 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include "field/palette.h"
 #include "tests/xserver/child_process.h"
+#include "tests/xserver/frame_count.h"
 #include "tests/xserver/x_client.h"
 #include "tests/xserver/xvfb.h"
 #include "window/form1.h"
@@ -431,16 +431,6 @@ TEST(Memory, StaysFlatOverAHundredThousandPointerEvents) {
             << " kB\n";
   EXPECT_LE(after_all - after_first, 1024);
   EXPECT_TRUE(s.program().Running());
-}
-
-// The frames the program says it drew, when asked to at exit.
-std::optional<long> PrintedFrames(const std::string& out) {
-  constexpr std::string_view Key = "frames: ";
-  const std::size_t at = out.rfind(Key);
-  if (at == std::string::npos) {
-    return std::nullopt;
-  }
-  return std::stol(out.substr(at + Key.size()));
 }
 
 TEST(Floods, TwoOfAHundredThousandMovesDrawEveryFrame) {
