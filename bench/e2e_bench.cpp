@@ -227,12 +227,12 @@ void MeasureSize(const Plan& plan, const Size& size, Table& table) {
   std::this_thread::sleep_for(milliseconds(300));
   std::array<long, 2> before{};
   for (const int s : {Floor, Program}) {
-    before[s] = sessions[s].Running().CpuTicks();
+    before[s] = CpuTicksOf(sessions[s].Running().Pid());
   }
   std::this_thread::sleep_for(plan.rest);
   std::array<long, 2> idle{};
   for (const int s : {Floor, Program}) {
-    idle[s] = sessions[s].Running().CpuTicks() - before[s];
+    idle[s] = CpuTicksOf(sessions[s].Running().Pid()) - before[s];
   }
   const std::string seconds = std::to_string(plan.rest.count() / 1000) + " s";
   table.Add({"CPU at rest over " + seconds + at, std::to_string(idle[Floor]) + " ticks",

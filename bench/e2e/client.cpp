@@ -1,93 +1,18 @@
 #include "bench/e2e/client.h"
 
-#include <sys/wait.h>
-#include <unistd.h>
-#include <csignal>
-
-#include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
-#include <stdexcept>
-#include <thread>
 
 namespace sunmirrors::bench {
-namespace {
 
-// A new file for the child's output; returns its descriptor and sets its path.
-int OutputFile(std::string& path) {
-  char name[] = "/tmp/sunmirrors-bench-XXXXXX";
-  const int fd = mkstemp(name);
-  if (fd < 0) {
-    throw std::runtime_error("cannot make a file for a client's output");
+std::unique_ptr<Client> StartClient(const std::string& path, const std::string& display,
+                                    const std::vector<std::pair<std::string, std::string>>& env) {
+  std::vector<testing_x::EnvChange> changes{{"DISPLAY", display}};
+  for (const auto& [key, value] : env) {
+    changes.emplace_back(key, value);
   }
-  path = name;
-  return fd;
-}
-
-std::string Contents(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-}  // namespace
-
-Client::Client(const std::string& path, const std::string& display,
-               const std::vector<std::pair<std::string, std::string>>& env) {
-  const int out = OutputFile(stdout_path_);
-  const int err = OutputFile(stderr_path_);
-  std::string program = path;
-  char* argv[] = {program.data(), nullptr};
-  pid_ = fork();
-  if (pid_ < 0) {
-    throw std::runtime_error("cannot fork");
-  }
-  if (pid_ == 0) {
-    setenv("DISPLAY", display.c_str(), 1);
-    for (const auto& [key, value] : env) {
-      setenv(key.c_str(), value.c_str(), 1);
-    }
-    dup2(out, STDOUT_FILENO);
-    dup2(err, STDERR_FILENO);
-    execv(program.c_str(), argv);
-    _exit(127);
-  }
-  close(out);
-  close(err);
-}
-
-Client::~Client() {
-  if (Running()) {
-    kill(pid_, SIGKILL);
-    WaitForExit(std::chrono::seconds(5));
-  }
-  unlink(stdout_path_.c_str());
-  unlink(stderr_path_.c_str());
-}
-
-bool Client::WaitForExit(std::chrono::milliseconds timeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (!status_) {
-    int status = 0;
-    if (waitpid(pid_, &status, WNOHANG) == pid_) {
-      status_ = status;
-      break;
-    }
-    if (std::chrono::steady_clock::now() >= deadline) {
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return status_.has_value();
-}
-
-bool Client::Running() {
-  return !WaitForExit(std::chrono::milliseconds(0));
-}
-
-void Client::Signal(int signal) const {
-  kill(pid_, signal);
+  return std::make_unique<Client>(path, std::vector<std::string>{}, changes, true);
 }
 
 long CpuTicksOf(pid_t pid) {
@@ -108,26 +33,6 @@ long CpuTicksOf(pid_t pid) {
     }
   }
   return ticks;
-}
-
-long Client::StatusKb(const std::string& field) const {
-  std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
-  const std::string key = field + ":";
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind(key, 0) == 0) {
-      return std::stol(line.substr(key.size()));
-    }
-  }
-  return -1;
-}
-
-std::string Client::Stdout() const {
-  return Contents(stdout_path_);
-}
-
-std::string Client::Stderr() const {
-  return Contents(stderr_path_);
 }
 
 }  // namespace sunmirrors::bench

@@ -81,7 +81,7 @@ Session::Session(std::string path, int width, int height,
 }
 
 long Session::BusyTicks() const {
-  const long client = client_->CpuTicks();
+  const long client = CpuTicksOf(client_->Pid());
   if (client < 0) {
     return -1;
   }
@@ -102,7 +102,7 @@ std::optional<double> Session::Start() {
   x_.MoveTo(park.x, park.y);
   x_.Sync();
   const auto started = Clock::now();
-  client_ = std::make_unique<Client>(path_, xvfb_.Display(), env_);
+  client_ = StartClient(path_, xvfb_.Display(), env_);
   const auto deadline = started + milliseconds(10000);
   for (int k = 0; Clock::now() < deadline; ++k) {
     const Spot spot = StartSpot(width_, height_, k);
@@ -128,14 +128,14 @@ bool Session::StartMapped() {
   const Spot park = Park(width_, height_);
   x_.MoveTo(park.x, park.y);
   x_.Sync();
-  client_ = std::make_unique<Client>(path_, xvfb_.Display(), env_);
+  client_ = StartClient(path_, xvfb_.Display(), env_);
   return x_.WaitForWindow(client_->Pid(), milliseconds(10000)).has_value();
 }
 
 std::optional<Clock::time_point> Session::WaitForGreen(Spot spot, milliseconds timeout) {
   const auto start = Clock::now();
   const auto deadline = start + timeout;
-  long ticks = client_->CpuTicks();
+  long ticks = CpuTicksOf(client_->Pid());
   auto busy = start;
   auto next_check = start + milliseconds(250);
   for (;;) {
@@ -147,7 +147,7 @@ std::optional<Clock::time_point> Session::WaitForGreen(Spot spot, milliseconds t
     if (now >= deadline) {
       gave_up = "time is up";
     } else if (now >= next_check) {
-      const long used = client_->CpuTicks();
+      const long used = CpuTicksOf(client_->Pid());
       if (used < 0) {
         gave_up = "the client has ended";
       } else if (used != ticks) {
