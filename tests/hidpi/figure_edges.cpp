@@ -85,7 +85,6 @@ class EdgeNotingSurface final : public Surface {
 
   void NoteEdge() {
     const SDL_Rect drawn = scratch_.TakeChangedRect();
-    scratch_.TakeChangedTiles();
     if (SDL_RectEmpty(&drawn) == SDL_TRUE) {
       return;
     }
@@ -110,7 +109,6 @@ class EdgeNotingSurface final : public Surface {
                  static_cast<float>(drawn.x + drawn.w - 1),
                  static_cast<float>(drawn.y + drawn.h - 1), Black);
     scratch_.TakeChangedRect();
-    scratch_.TakeChangedTiles();
   }
 
   CanvasSurface canvas_;

@@ -326,6 +326,7 @@ std::vector<SDL_Rect> CanvasSurface::TakeChangedTiles() {
     std::swap(open, still_open);
   }
   std::fill(dirty_tiles_.begin(), dirty_tiles_.end(), 0);
+  changed_ = {0, 0, 0, 0};
   return rects;
 }
 
@@ -336,6 +337,7 @@ SDL_Rect CanvasSurface::TakeChangedRect() {
     visible = {0, 0, 0, 0};
   }
   changed_ = {0, 0, 0, 0};
+  std::fill(dirty_tiles_.begin(), dirty_tiles_.end(), 0);
   return visible;
 }
 

@@ -46,10 +46,11 @@ class CanvasSurface final : public Surface {
   SDL_Surface& Pixels();
   Colour PixelAt(int x, int y);
 
-  // The rectangle drawn into since the last call (empty when nothing was), then forgets it.
+  // Both say what was drawn since either was last called, and then forget it.
+  // The rectangle drawn into (empty when nothing was).
   SDL_Rect TakeChangedRect();
-  // The tiles drawn into since the last call, merged into rectangles on the canvas, then forgets
-  // them: what a window has to copy to show the changes, much less than their bounding box.
+  // The tiles drawn into, merged into rectangles on the canvas: what a window has to copy to show
+  // the changes, much less than their bounding box.
   std::vector<SDL_Rect> TakeChangedTiles();
 
   // The screen size Metrics reports, in pixels.

@@ -285,7 +285,6 @@ class EventLoop {
   void Show() {
     CanvasSurface& canvas = surface_.Canvas();
     std::vector<SDL_Rect> changed = canvas.TakeChangedTiles();
-    canvas.TakeChangedRect();
     if (show_all_) {
       changed = {{0, 0, canvas.Width(), canvas.Height()}};
       show_all_ = false;

@@ -56,7 +56,6 @@ const ShownPixels& WebSession::Show() {
   const SDL_Rect visible{0, 0, std::min(DeviceWidth(viewport_), canvas.Width()),
                          std::min(DeviceHeight(viewport_), canvas.Height())};
   std::vector<SDL_Rect> changed = canvas.TakeChangedTiles();
-  canvas.TakeChangedRect();  // forgotten as well: the tiles say it in more detail
   if (std::exchange(show_all_, false)) {
     changed = {visible};
   }
