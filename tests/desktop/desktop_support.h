@@ -1,5 +1,5 @@
-// What the desktop tests share: time budgets, where the pointer rests, driving moves from an
-// origin, watching a picture hold, and how a run must end.
+// What the desktop tests share: time budgets, the program's environment, where the pointer rests,
+// driving moves from an origin, watching a picture hold, and how a run must end.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -31,6 +31,18 @@ constexpr milliseconds Hold = Budget(500);
 // Where the pointer rests while the program starts, from the top-left of the area it covers.
 constexpr int ParkX = 300;
 constexpr int ParkY = 200;
+
+// The program's environment on an X display of the test's own, with no session bus. Left
+// without an address, libdbus in SDL_Init forks to autolaunch one while the font search thread
+// allocates; in a sanitizer build the forked child can then wait for ever on an allocator lock
+// that thread held, and SDL_Init never returns. An address refused at once means no bus and no
+// fork, and the tests never reach the session bus of whoever runs them.
+inline std::vector<EnvChange> ProgramOnX(const std::string& display) {
+  return {{"DISPLAY", display},
+          {"WAYLAND_DISPLAY", std::nullopt},
+          {"SDL_VIDEODRIVER", std::nullopt},
+          {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/dev/null/no-session-bus"}};
+}
 
 inline int Lines(const std::string& text) {
   return static_cast<int>(std::count(text.begin(), text.end(), '\n'));

@@ -32,11 +32,8 @@ class OpenboxSession {
   OpenboxSession() : xvfb_(Width, Height), x_(xvfb_.Display()), openbox_(xvfb_.Display()) {
     x_.MoveTo(ParkX, ParkY);
     x_.Sync();
-    program_ =
-        std::make_unique<ChildProcess>(SUNMIRRORS_PROGRAM, std::vector<std::string>{},
-                                       std::vector<EnvChange>{{"DISPLAY", xvfb_.Display()},
-                                                              {"WAYLAND_DISPLAY", std::nullopt},
-                                                              {"SDL_VIDEODRIVER", std::nullopt}});
+    program_ = std::make_unique<ChildProcess>(SUNMIRRORS_PROGRAM, std::vector<std::string>{},
+                                              ProgramOnX(xvfb_.Display()));
   }
 
   // Waits for the client window (reparented into openbox's frame) and a black screen; says
@@ -44,7 +41,9 @@ class OpenboxSession {
   std::string WaitUntilReady() {
     window_ = x_.WaitForWindow(program_->Pid(), seconds(10));
     if (!window_) {
-      return "no window mapped";
+      // Stuck before SDL made its window, or a window the window manager never mapped.
+      return x_.WindowsOf(program_->Pid()).empty() ? "no window mapped: the program made none"
+                                                   : "no window mapped: its window is unmapped";
     }
     const Image black = Filled(Width, Height, Black);
     const Image shown = x_.WaitForScreen([&](const Image& s) { return s == black; }, seconds(10));

@@ -92,6 +92,17 @@ std::optional<unsigned long> XClient::WaitForWindow(int pid, std::chrono::millis
   return std::nullopt;
 }
 
+std::vector<unsigned long> XClient::WindowsOf(int pid) {
+  std::vector<unsigned long> windows;
+  for (const unsigned long window : AllWindows()) {
+    const std::vector<long> owner = Cardinals(window, "_NET_WM_PID");
+    if (!owner.empty() && owner[0] == pid) {
+      windows.push_back(window);
+    }
+  }
+  return windows;
+}
+
 std::optional<unsigned long> XClient::WaitForWindowNamed(const std::string& prefix,
                                                          std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;

@@ -44,6 +44,8 @@ class XClient {
   std::vector<unsigned long> AllWindows();
   // The viewable window of this process that carries its _NET_WM_PID, once it is mapped.
   std::optional<unsigned long> WaitForWindow(int pid, std::chrono::milliseconds timeout);
+  // Every window carrying this process's _NET_WM_PID, mapped or not.
+  std::vector<unsigned long> WindowsOf(int pid);
   // A viewable child of the root whose name starts so, once there is one.
   std::optional<unsigned long> WaitForWindowNamed(const std::string& prefix,
                                                   std::chrono::milliseconds timeout);
