@@ -37,6 +37,9 @@ constexpr milliseconds Budget(int ms) {
   return milliseconds(ms * TimeFactor);
 }
 
+// A sanitizer's allocator keeps what was freed: the resident set is judged as shipped.
+constexpr bool Sanitized = SUNMIRRORS_SANITIZED != 0;
+
 // Where the pointer rests while the program starts.
 constexpr int ParkX = 300;
 constexpr int ParkY = 200;
@@ -68,8 +71,9 @@ Image Black(int width, int height) {
 // An X server of its own with the program running on it, its window up and black.
 class Session {
  public:
-  Session(int width, int height, const std::vector<EnvChange>& env = {}, bool keep_stdout = false)
-      : width_(width), height_(height), xvfb_(width, height), x_(xvfb_.Display()) {
+  Session(int width, int height, const std::vector<EnvChange>& env = {}, bool keep_stdout = false,
+          const std::vector<std::string>& server_options = {})
+      : width_(width), height_(height), xvfb_(width, height, server_options), x_(xvfb_.Display()) {
     x_.InternAtom("_MOTIF_WM_HINTS");
     x_.MoveTo(ParkX, ParkY);
     x_.Sync();
@@ -258,6 +262,19 @@ TEST(RealWindow, NothingDrawnIsLostWhenCoveredOrResized) {
   EXPECT_EQ(shown, expected) << "after shrinking and growing: " << Difference(shown, expected);
 }
 
+// A display on another machine shares no memory with the program: the window then copies each
+// change of the canvas to the server.
+TEST(RealWindow, WithoutSharedMemoryEveryFrameIsStillShownAndKept) {
+  Session s(1024, 768, {}, false, {"-extension", "MIT-SHM"});
+  ASSERT_TRUE(s.WaitUntilReady()) << s.program().Stderr();
+  const auto [shown, expected] = s.MoveThrough({{700, 100}, {200, 300}, {650, 420}});
+  ASSERT_EQ(shown, expected) << Difference(shown, expected);
+  s.x().Resize(s.window(), 500, 400);
+  s.x().Resize(s.window(), 1024, 768);
+  const Image kept = s.WaitFor(expected);
+  EXPECT_EQ(kept, expected) << "after shrinking and growing: " << Difference(kept, expected);
+}
+
 struct Ending {
   const char* what;
   int signal;  // 0: the window manager's close request
@@ -433,8 +450,21 @@ TEST(Memory, StaysFlatOverAHundredThousandPointerEvents) {
   EXPECT_TRUE(s.program().Running());
 }
 
-TEST(Floods, TwoOfAHundredThousandMovesDrawEveryFrame) {
+// Waits until the program's resident set is at most this; returns the last reading.
+long WaitForResidentAtMost(const ChildProcess& program, long kb, milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  long resident = program.StatusKb("VmRSS");
+  while (resident > kb && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(milliseconds(10));
+    resident = program.StatusKb("VmRSS");
+  }
+  return resident;
+}
+
+TEST(Floods, TwoOfAHundredThousandMovesDrawEveryFrameAndGiveBackTheirMemory) {
   constexpr int Count = 100000;
+  // What holding a flood's backlog took goes back once it is drawn.
+  constexpr long Slack = 2048;
   // Back to back, never twice in a row at one place (that sends no event).
   Moves flood;
   for (int i = 0; i < Count; ++i) {
@@ -442,7 +472,10 @@ TEST(Floods, TwoOfAHundredThousandMovesDrawEveryFrame) {
   }
   Session s(1024, 768, {{"SUNMIRRORS_FRAME_COUNT", "1"}}, true);
   ASSERT_TRUE(s.WaitUntilReady()) << s.program().Stderr();
-  Moves all;
+  const auto [first_shown, first_expected] = s.MoveThrough({{700, 100}});
+  ASSERT_EQ(first_shown, first_expected) << Difference(first_shown, first_expected);
+  const long before = s.program().StatusKb("VmRSS");
+  Moves all{{700, 100}};
   for (int round = 0; round < 2; ++round) {
     for (const auto& [x, y] : flood) {
       s.x().MoveTo(x, y);
@@ -453,14 +486,15 @@ TEST(Floods, TwoOfAHundredThousandMovesDrawEveryFrame) {
     const Image shown = s.WaitFor(expected, Budget(30000));
     ASSERT_EQ(shown, expected) << "after flood " << round + 1 << ": "
                                << Difference(shown, expected);
-    // Reported, not judged: Xlib keeps what its event queue once held, and how much piles up
-    // there depends on how busy the machine is; the memory test below holds the program to
-    // account for its own.
-    std::cout << "resident after flood " << round + 1 << ": " << s.program().StatusKb("VmRSS")
-              << " kB\n";
+    const long after = WaitForResidentAtMost(s.program(), before + Slack, seconds(5));
+    std::cout << "resident before the floods " << before << " kB, after flood " << round + 1 << " "
+              << after << " kB\n";
+    if (!Sanitized) {
+      EXPECT_LE(after - before, Slack) << "after flood " << round + 1;
+    }
   }
   s.ExpectEscEnds();
-  EXPECT_EQ(PrintedFrames(s.program().Stdout()), std::optional<long>(2L * Count))
+  EXPECT_EQ(PrintedFrames(s.program().Stdout()), std::optional<long>(2L * Count + 1))
       << "stdout: " << s.program().Stdout();
 }
 

@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "tests/xserver/child_process.h"
 
@@ -10,8 +11,9 @@ namespace sunmirrors::testing_x {
 
 class Xvfb {
  public:
-  // A screen of this size at 24 bits a pixel. Throws std::runtime_error if Xvfb does not start.
-  Xvfb(int width, int height);
+  // A screen of this size at 24 bits a pixel, with these further server options. Throws
+  // std::runtime_error if Xvfb does not start.
+  Xvfb(int width, int height, const std::vector<std::string>& options = {});
   ~Xvfb();
   Xvfb(const Xvfb&) = delete;
   Xvfb& operator=(const Xvfb&) = delete;

@@ -41,12 +41,18 @@ constexpr int RowPadding = 16;
 
 }  // namespace
 
-CanvasSurface::Pixels32 CanvasSurface::MakePixels(int width, int height) {
+CanvasSurface::Pixels32 CanvasSurface::MakePixels(int width, int height) const {
   Pixels32 made;
   const int stride = width + RowPadding;
-  made.buffer.assign(static_cast<std::size_t>(stride) * static_cast<std::size_t>(height),
-                     OpaqueBlack);
-  made.surface.reset(SDL_CreateRGBSurfaceWithFormatFrom(made.buffer.data(), width, height, 32,
+  if (lender_) {
+    made.block = lender_(stride, height);
+  }
+  if (!made.block) {
+    made.block = std::make_unique<HeapBlock>(stride, height);
+  }
+  std::fill_n(made.block->Data(),
+              static_cast<std::size_t>(stride) * static_cast<std::size_t>(height), OpaqueBlack);
+  made.surface.reset(SDL_CreateRGBSurfaceWithFormatFrom(made.block->Data(), width, height, 32,
                                                         stride * 4, SDL_PIXELFORMAT_ARGB8888));
   if (!made.surface) {
     throw SdlFailure("cannot make the canvas");
@@ -54,10 +60,11 @@ CanvasSurface::Pixels32 CanvasSurface::MakePixels(int width, int height) {
   return made;
 }
 
-namespace {}  // namespace
-
-CanvasSurface::CanvasSurface(int width, int height, Font font)
-    : font_(std::move(font)), screen_width_(width), screen_height_(height) {
+CanvasSurface::CanvasSurface(int width, int height, Font font, PixelLender lender)
+    : font_(std::move(font)),
+      lender_(std::move(lender)),
+      screen_width_(width),
+      screen_height_(height) {
   if (width <= 0 || height <= 0) {
     throw std::runtime_error("a canvas needs a positive size");
   }

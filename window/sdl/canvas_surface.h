@@ -11,14 +11,16 @@
 
 #include "field/surface.h"
 #include "window/sdl/font.h"
+#include "window/sdl/pixel_block.h"
 
 namespace sunmirrors {
 
 class CanvasSurface final : public Surface {
  public:
   // A black canvas of the given size, which is also the screen size it reports until told
-  // otherwise. Throws std::runtime_error when SDL cannot make it.
-  CanvasSurface(int width, int height, Font font);
+  // otherwise. Its pixels are in memory the lender lends, where it lends any, else its own.
+  // Throws std::runtime_error when SDL cannot make it.
+  CanvasSurface(int width, int height, Font font, PixelLender lender = {});
   ~CanvasSurface() override;
   CanvasSurface(const CanvasSurface&) = delete;
   CanvasSurface& operator=(const CanvasSurface&) = delete;
@@ -80,10 +82,10 @@ class CanvasSurface final : public Surface {
 
   // The pixels and the SDL surface over them.
   struct Pixels32 {
-    std::vector<Uint32> buffer;
+    std::unique_ptr<PixelBlock> block;
     std::unique_ptr<SDL_Surface, SurfaceFree> surface;
   };
-  static Pixels32 MakePixels(int width, int height);
+  Pixels32 MakePixels(int width, int height) const;
 
   void MakeRenderer();
   void UseColour(Colour colour);
@@ -95,6 +97,7 @@ class CanvasSurface final : public Surface {
   const PrintedLine& Rendered(std::string_view text);
 
   Font font_;
+  PixelLender lender_;
   Pixels32 canvas_;
   std::unique_ptr<SDL_Renderer, RendererFree> renderer_;
   PrintedLine printed_;

@@ -74,6 +74,9 @@ bool FrameCountAsked() {
 
 using Clock = std::chrono::steady_clock;
 
+// Events between two rests past which the display's connection may have kept a backlog's memory.
+constexpr std::uint64_t BacklogWorthFreeing = 4096;
+
 // How often the display shows a new picture; 60 Hz where it does not say.
 Clock::duration RefreshInterval() {
   SDL_DisplayMode mode{};
@@ -166,6 +169,7 @@ class EventLoop {
       if (due_) {
         SDL_WaitEventTimeout(&event, MillisecondsToDue());
       } else {
+        AtRest();
         SDL_WaitEvent(&event);
       }
       wake_queued_ = false;
@@ -180,6 +184,14 @@ class EventLoop {
         Show();
       }
     }
+  }
+
+  // A flood has been handled and shown: what holding its backlog took goes back to the system.
+  void AtRest() {
+    if (frames_ - frames_at_rest_ >= BacklogWorthFreeing) {
+      window_.ReleaseEventMemory();
+    }
+    frames_at_rest_ = frames_;
   }
 
   int MillisecondsToDue() const {
@@ -305,6 +317,7 @@ class EventLoop {
   Clock::time_point last_shown_{};  // when the window last got a new picture
   std::optional<Clock::time_point> due_;  // when what was drawn since is to be shown
   std::uint64_t frames_ = 0;              // pointer events handed to Form1
+  std::uint64_t frames_at_rest_ = 0;      // frames_ when the loop last went to sleep
   bool drawn_ = false;                    // something not yet shown was drawn
   bool show_all_ = true;
   bool wake_queued_ = false;

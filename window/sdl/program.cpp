@@ -35,7 +35,7 @@ int Run() {
     font = FontAtScale(font.Path(), scale);
   }
   auto surface = std::make_unique<ScaledSurface>(std::max(pixels.x, 1), std::max(pixels.y, 1),
-                                                 scale, std::move(font));
+                                                 scale, std::move(font), window.CanvasMemory());
   surface->SetScreenSize(screen.x, screen.y);
   ScaledSurface& shown = *surface;
   Form1 form(std::move(surface));

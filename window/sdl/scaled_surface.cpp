@@ -35,9 +35,10 @@ Font FontAtScale(const std::string& path, double scale) {
   return {path, DevicePixels(PrintLineHeight, scale)};
 }
 
-ScaledSurface::ScaledSurface(int device_width, int device_height, double scale, Font font)
-    : font_path_(font.Path()), scale_(CheckedScale(scale)) {
-  canvas_ = std::make_unique<CanvasSurface>(device_width, device_height, std::move(font));
+ScaledSurface::ScaledSurface(int device_width, int device_height, double scale, Font font,
+                             PixelLender lender)
+    : lender_(std::move(lender)), font_path_(font.Path()), scale_(CheckedScale(scale)) {
+  canvas_ = std::make_unique<CanvasSurface>(device_width, device_height, std::move(font), lender_);
   screen_width_ = LogicalPixels(device_width, scale_);
   screen_height_ = LogicalPixels(device_height, scale_);
 }
@@ -106,8 +107,8 @@ void ScaledSurface::FitCanvas(int device_width, int device_height, double scale)
     canvas_->GrowTo(device_width, device_height);
     return;
   }
-  auto canvas =
-      std::make_unique<CanvasSurface>(device_width, device_height, FontAtScale(font_path_, scale));
+  auto canvas = std::make_unique<CanvasSurface>(device_width, device_height,
+                                                FontAtScale(font_path_, scale), lender_);
   if (canvas_->Ended()) {
     canvas->End();
   }

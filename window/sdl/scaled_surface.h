@@ -19,8 +19,10 @@ class ScaledSurface final : public Surface {
  public:
   // A black canvas of this size in device pixels, at this many device pixels to a logical one;
   // the font is the one for that scale. The screen size, in logical pixels, is the canvas's size
-  // divided by the scale until told otherwise. Throws std::runtime_error when SDL cannot make it.
-  ScaledSurface(int device_width, int device_height, double scale, Font font);
+  // divided by the scale until told otherwise. Every canvas it makes keeps its pixels in memory
+  // the lender lends, where it lends any. Throws std::runtime_error when SDL cannot make it.
+  ScaledSurface(int device_width, int device_height, double scale, Font font,
+                PixelLender lender = {});
 
   void SetPenWidth(int pixels) override;
   void SetScaleMode(int mode) override { canvas_->SetScaleMode(mode); }
@@ -54,6 +56,7 @@ class ScaledSurface final : public Surface {
   // The last device pixel of the logical pixel's block.
   float DeviceEnd(double logical) const;
 
+  PixelLender lender_;
   std::unique_ptr<CanvasSurface> canvas_;
   std::string font_path_;
   double scale_;

@@ -44,7 +44,9 @@ SdlWindow::SdlWindow(const std::string& driver)
     if (x11_) {
       x11_->AskFullScreen();
       x11_->PaintBackgroundBlack();
+      x11_->TakeCoreMotion();
     }
+    framebuffer_ = X11Framebuffer::For(window_);
   }
 }
 
@@ -101,7 +103,15 @@ bool SdlWindow::FollowScreen(const SDL_SysWMmsg& message) {
   return true;
 }
 
+PixelLender SdlWindow::CanvasMemory() const {
+  return framebuffer_ ? framebuffer_->Lender() : PixelLender{};
+}
+
 void SdlWindow::Present(SDL_Surface& canvas, const std::vector<SDL_Rect>& rects) {
+  if (framebuffer_ && framebuffer_->Shows(canvas.pixels)) {
+    framebuffer_->Put(rects);
+    return;
+  }
   if (renderer_) {
     renderer_->Present(canvas, rects);
     return;

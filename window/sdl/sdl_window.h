@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "window/sdl/pixel_block.h"
 #include "window/sdl/wayland_present.h"
+#include "window/sdl/x11_framebuffer.h"
 #include "window/sdl/x11_screen.h"
 
 namespace sunmirrors {
@@ -59,20 +61,31 @@ class SdlWindow {
       x11_->StopDeviceMotion();
     }
   }
+  // Frees what the display's connection kept from a backlog of events, once they are handled.
+  void ReleaseEventMemory() const {
+    if (x11_) {
+      x11_->ReleaseEventMemory();
+    }
+  }
   // Takes a notice from the display; true when it was a change of the screen, which the window
   // then covers again.
   bool FollowScreen(const SDL_SysWMmsg& message);
 
-  // Copies these rectangles of the canvas to the same places in the window and puts them on
-  // screen. Throws std::runtime_error when the window cannot be shown at all.
+  // Memory for the canvas that the display shows straight from (X11 with MIT-SHM); none where
+  // the window copies the canvas instead. What it lends must not outlive the window.
+  PixelLender CanvasMemory() const;
+
+  // Puts these rectangles of the canvas on screen at the same places. Throws std::runtime_error
+  // when the window cannot be shown at all.
   void Present(SDL_Surface& canvas, const std::vector<SDL_Rect>& rects);
 
  private:
   SDL_Window* window_ = nullptr;
   std::optional<X11Screen> x11_;
-  bool own_renderer_;                         // Wayland: presents through the program's renderer
-  std::unique_ptr<WaylandPresent> renderer_;  // made once the window is shown
-  SDL_Rect area_{0, 0, 0, 0};                 // what the window covers on X11
+  std::unique_ptr<X11Framebuffer> framebuffer_;  // X11: the canvas's pixels, shared with the server
+  bool own_renderer_;                            // Wayland: presents through the program's renderer
+  std::unique_ptr<WaylandPresent> renderer_;     // made once the window is shown
+  SDL_Rect area_{0, 0, 0, 0};                    // what the window covers on X11
   std::vector<SDL_Rect> shown_;  // the last present's rectangles, kept for their storage
 };
 

@@ -1,5 +1,7 @@
 #include "window/sdl/x11_screen.h"
 
+#include "window/sdl/x11_event_memory.h"
+
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -126,6 +128,16 @@ std::optional<X11Screen> X11Screen::Watch(SDL_Window* window) {
   return X11Screen(display, info.info.x11.window, event_base, InputOpcode(display));
 }
 
+void X11Screen::TakeCoreMotion() const {
+  if (input_opcode_ < 0) {
+    return;
+  }
+  unsigned char none[XIMaskLen(XI_LASTEVENT)] = {};
+  XIEventMask mask{XIAllMasterDevices, sizeof none, none};
+  XISelectEvents(display_, window_, &mask, 1);
+  XFlush(display_);
+}
+
 void X11Screen::PaintBackgroundBlack() const {
   XSetWindowBackground(display_, window_, BlackPixel(display_, DefaultScreen(display_)));
   XFlush(display_);
@@ -187,6 +199,12 @@ void X11Screen::StopDeviceMotion() const {
 
 SDL_Rect X11Screen::AreaFor(const SDL_Rect& area) const {
   return MonitorHolding(Monitors(display_), area).value_or(WholeScreen(display_));
+}
+
+void X11Screen::ReleaseEventMemory() const {
+  if (XEventsQueued(display_, QueuedAlready) == 0) {
+    sunmirrors::ReleaseEventMemory(display_);
+  }
 }
 
 void X11Screen::Cover(const SDL_Rect& area) const {

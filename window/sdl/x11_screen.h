@@ -31,6 +31,10 @@ class X11Screen {
   // Asks for RandR's notices on the root window; nullopt when SDL's window is not an X11 one.
   static std::optional<X11Screen> Watch(SDL_Window* window);
 
+  // Takes back SDL's XInput2 selection on the window, made for touch screens: the pointer's
+  // motions then come as core events, a third of the memory each in a backlog of them, and a
+  // touch as the pointer the server makes of it.
+  void TakeCoreMotion() const;
   // Has the server paint the window black wherever the program has not drawn.
   void PaintBackgroundBlack() const;
   // Adds full screen to the window's state for the window manager, before the window is mapped.
@@ -45,6 +49,8 @@ class X11Screen {
   void StopDeviceMotion() const;
   // The monitor that now holds most of the area, or the whole screen where RandR lists none.
   SDL_Rect AreaFor(const SDL_Rect& area) const;
+  // Frees what Xlib kept from a backlog of events, once the queue is empty.
+  void ReleaseEventMemory() const;
   // Moves and sizes the window over the area: without a window manager nobody else does.
   void Cover(const SDL_Rect& area) const;
 

@@ -1,0 +1,56 @@
+// The X11 window's picture in memory shared with the X server: the canvas draws straight into it,
+// and showing a change is a request to copy rectangles of it, without waiting for a reply.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "window/sdl/pixel_block.h"
+
+struct xcb_connection_t;
+
+namespace sunmirrors {
+
+class X11Framebuffer {
+ public:
+  // Null where the window is not an X11 one, or its server keeps pixels in another layout than
+  // the canvas's 32-bit xRGB, or has no MIT-SHM.
+  static std::unique_ptr<X11Framebuffer> For(SDL_Window* window);
+  ~X11Framebuffer();
+  X11Framebuffer(const X11Framebuffer&) = delete;
+  X11Framebuffer& operator=(const X11Framebuffer&) = delete;
+  X11Framebuffer(X11Framebuffer&&) = delete;
+  X11Framebuffer& operator=(X11Framebuffer&&) = delete;
+
+  // Lends shared memory, none where the server cannot attach it (a display on another machine).
+  // The block lent last is the one shown. It must not outlive the framebuffer.
+  PixelLender Lender();
+  // Whether these are the pixels shown.
+  bool Shows(const void* pixels) const;
+  // Has the server copy these rectangles of the pixels shown to the same places in the window.
+  void Put(const std::vector<SDL_Rect>& rects) const;
+
+ private:
+  class SharedBlock;
+  struct Shown {
+    std::uint32_t segment = 0;
+    const void* pixels = nullptr;
+    int stride = 0;
+    int height = 0;
+  };
+
+  X11Framebuffer(xcb_connection_t* connection, std::uint32_t window, std::uint8_t depth);
+  std::unique_ptr<PixelBlock> Lend(int stride, int height);
+  void Forget(std::uint32_t segment);
+
+  xcb_connection_t* connection_;
+  std::uint32_t window_;
+  std::uint32_t gc_;
+  std::uint8_t depth_;
+  Shown shown_;
+};
+
+}  // namespace sunmirrors
