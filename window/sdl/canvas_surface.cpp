@@ -50,8 +50,10 @@ CanvasSurface::Pixels32 CanvasSurface::MakePixels(int width, int height) const {
   if (!made.block) {
     made.block = std::make_unique<HeapBlock>(stride, height);
   }
-  std::fill_n(made.block->Data(),
-              static_cast<std::size_t>(stride) * static_cast<std::size_t>(height), OpaqueBlack);
+  if (!made.block->ShowsBlack()) {
+    std::fill_n(made.block->Data(),
+                static_cast<std::size_t>(stride) * static_cast<std::size_t>(height), OpaqueBlack);
+  }
   made.surface.reset(SDL_CreateRGBSurfaceWithFormatFrom(made.block->Data(), width, height, 32,
                                                         stride * 4, SDL_PIXELFORMAT_ARGB8888));
   if (!made.surface) {

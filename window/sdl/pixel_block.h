@@ -19,6 +19,8 @@ class PixelBlock {
   PixelBlock& operator=(PixelBlock&&) = delete;
   virtual ~PixelBlock() = default;
   virtual Uint32* Data() = 0;
+  // Whether every pixel already shows black, so that nothing need be written before drawing.
+  virtual bool ShowsBlack() const { return false; }
 };
 
 // Lends a block of `height` rows of `stride` 32-bit pixels; null when it has none to lend.

@@ -66,6 +66,11 @@ SdlVideo::SdlVideo() {
                 "offers no input seat: there is no pointer to move the sun";
       continue;
     }
+    if (driver == "x11") {
+      // The program reads keys, never text: without this Xlib parses the locale's whole compose
+      // table when SDL opens its input method, 10 to 20 ms of the start. One set by the user stays.
+      setenv("XCOMPOSEFILE", "/dev/null", 0);
+    }
     SDL_SetHint(SDL_HINT_VIDEODRIVER, driver.c_str());
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
       driver_ = SDL_GetCurrentVideoDriver();

@@ -19,6 +19,8 @@ constexpr unsigned long RedMask = 0xFF0000UL;
 constexpr unsigned long GreenMask = 0xFF00UL;
 constexpr unsigned long BlueMask = 0xFFUL;
 constexpr int BitsPerPixel = 32;
+// The depth of a window whose pixels have no alpha.
+constexpr std::uint8_t OpaqueDepth = 24;
 // A put names the image's size in 16 bits.
 constexpr int MaxSide = 65535;
 
@@ -62,6 +64,9 @@ class X11Framebuffer::SharedBlock final : public PixelBlock {
   SharedBlock(SharedBlock&&) = delete;
   SharedBlock& operator=(SharedBlock&&) = delete;
   Uint32* Data() override { return static_cast<Uint32*>(memory_); }
+  // The system hands out zeroed memory, and a depth-24 server ignores the top byte, which the
+  // canvas's opaque black would set: the pages stay untouched until drawn on.
+  bool ShowsBlack() const override { return owner_.depth_ == OpaqueDepth; }
 
  private:
   X11Framebuffer& owner_;
