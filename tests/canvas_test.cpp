@@ -77,6 +77,59 @@ TEST(CanvasErase, DrawingAFigureAgainInBlackCoversExactlyItsPixels) {
   }
 }
 
+// Points are filled together, later: what is drawn after them must still land over them.
+TEST(CanvasOrder, EachFigureCoversWhatWasDrawnBeforeIt) {
+  struct Case {
+    const char* what;
+    std::function<void(Surface&)> draw;
+    Colour seen;  // at (50, 50)
+  };
+  const std::vector<Case> cases = {
+      {"point, then a segment over it",
+       [](Surface& s) {
+         s.Point(50, 50, Red);
+         s.Segment(20, 50, 80, 50, Green);
+       },
+       Green},
+      {"segment, then a point on it",
+       [](Surface& s) {
+         s.Segment(20, 50, 80, 50, Green);
+         s.Point(50, 50, Yellow);
+       },
+       Yellow},
+      {"point, then one of another colour at the same place",
+       [](Surface& s) {
+         s.Point(50, 50, Red);
+         s.Point(50, 50, Yellow);
+       },
+       Yellow},
+      {"point, then one of another colour elsewhere",
+       [](Surface& s) {
+         s.Point(50, 50, Red);
+         s.Point(20, 20, Yellow);
+       },
+       Red},
+      {"point, then the same place again in its colour after another",
+       [](Surface& s) {
+         s.Point(50, 50, Yellow);
+         s.Point(50, 50, Red);
+         s.Point(50, 50, Yellow);
+       },
+       Yellow},
+      {"point, then a box over it",
+       [](Surface& s) {
+         s.Point(50, 50, Red);
+         s.Box(40, 40, 60, 60, Black);
+       },
+       Black},
+  };
+  for (const Case& c : cases) {
+    const auto canvas = MakeCanvas(100, 100);
+    c.draw(*canvas);
+    EXPECT_EQ(canvas->PixelAt(50, 50), c.seen) << c.what;
+  }
+}
+
 TEST(CanvasPen, SegmentsAreThreePixelsAcrossAndPointsAThreeByThreeSquare) {
   const auto canvas_owner = MakeCanvas(200, 120);
   CanvasSurface& canvas = *canvas_owner;

@@ -116,7 +116,7 @@ class Session {
     x_.Sync();
     const auto status = program_->WaitForExit(Budget(1000));
     ASSERT_TRUE(status.has_value()) << "still running a second after Esc";
-    EXPECT_EQ(ExitCode(*status), 0);
+    EXPECT_EQ(ExitCode(*status), 0) << program_->Stderr();
   }
 
   XClient& x() { return x_; }

@@ -82,6 +82,9 @@ void CanvasSurface::MakeRenderer() {
   renderer_.reset();
   // SDL's own Bresenham lines: the same ends always give the same pixels, which erasing needs.
   SDL_SetHint(SDL_HINT_RENDER_LINE_METHOD, "2");
+  // Drawing calls queue up until the pixels are read: a frame is some sixty calls, and running
+  // each one alone cost as much as drawing it.
+  SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
   renderer_.reset(SDL_CreateSoftwareRenderer(canvas_.surface.get()));
   if (!renderer_) {
     throw SdlFailure("cannot make the canvas renderer");
@@ -118,10 +121,13 @@ void CanvasSurface::UseColour(Colour colour) {
                          SDL_ALPHA_OPAQUE);
 }
 
-void CanvasSurface::FillSquare(int centre_x, int centre_y) {
-  const int low = -(pen_width_ - 1) / 2;
-  const SDL_Rect square{centre_x + low, centre_y + low, pen_width_, pen_width_};
-  SDL_RenderFillRect(renderer_.get(), &square);
+void CanvasSurface::FillPoints() {
+  if (points_.empty()) {
+    return;
+  }
+  UseColour(points_colour_);
+  SDL_RenderFillRects(renderer_.get(), points_.data(), static_cast<int>(points_.size()));
+  points_.clear();
 }
 
 void CanvasSurface::MarkChanged(int x1, int y1, int x2, int y2) {
@@ -200,6 +206,7 @@ void CanvasSurface::Segment(float x1, float y1, float x2, float y2, Colour colou
   if (!ClipSegment(ax, ay, bx, by, reach)) {
     return;
   }
+  FillPoints();
   const int x_a = Nearest(ax);
   const int y_a = Nearest(ay);
   const int x_b = Nearest(bx);
@@ -230,6 +237,7 @@ void CanvasSurface::Box(float x1, float y1, float x2, float y2, Colour colour) {
   const int top = std::min(row(y1), row(y2));
   const int bottom = std::max(row(y1), row(y2));
   const SDL_Rect box{left, top, right - left + 1, bottom - top + 1};
+  FillPoints();
   UseColour(colour);
   SDL_RenderFillRect(renderer_.get(), &box);
   MarkChanged(left, top, right, bottom);
@@ -242,8 +250,12 @@ void CanvasSurface::Point(float x, float y, Colour colour) {
   }
   const int column = Nearest(x);
   const int row = Nearest(y);
-  UseColour(colour);
-  FillSquare(column, row);
+  if (!points_.empty() && colour != points_colour_) {
+    FillPoints();
+  }
+  points_colour_ = colour;
+  const int low = -(pen_width_ - 1) / 2;
+  points_.push_back({column + low, row + low, pen_width_, pen_width_});
   MarkChanged(column, row, column, row);
 }
 
@@ -272,6 +284,7 @@ const CanvasSurface::PrintedLine& CanvasSurface::Rendered(std::string_view text)
 }
 
 void CanvasSurface::PrintLine(std::string_view text) {
+  FillPoints();
   const PrintedLine& line = Rendered(text);
   if (line.texture && std::isfinite(print_x_) && std::isfinite(print_y_)) {
     const SDL_Rect where{Nearest(print_x_), Nearest(print_y_), line.width, line.height};
@@ -283,6 +296,7 @@ void CanvasSurface::PrintLine(std::string_view text) {
 }
 
 SDL_Surface& CanvasSurface::Pixels() {
+  FillPoints();
   SDL_RenderFlush(renderer_.get());
   return *canvas_.surface;
 }
@@ -355,6 +369,7 @@ void CanvasSurface::GrowTo(int width, int height) {
     return;
   }
   Pixels32 grown = MakePixels(std::max(width, Width()), std::max(height, Height()));
+  FillPoints();
   SDL_RenderFlush(renderer_.get());
   SDL_SetSurfaceBlendMode(canvas_.surface.get(), SDL_BLENDMODE_NONE);
   SDL_BlitSurface(canvas_.surface.get(), nullptr, grown.surface.get(), nullptr);

@@ -89,7 +89,8 @@ class CanvasSurface final : public Surface {
 
   void MakeRenderer();
   void UseColour(Colour colour);
-  void FillSquare(int centre_x, int centre_y);
+  // Fills the points waiting, in one call, and forgets them.
+  void FillPoints();
   void MarkChanged(int x1, int y1, int x2, int y2);
   void MarkTiles(int column1, int row1, int column2, int row2);
   void MarkSegmentTiles(int x1, int y1, int x2, int y2);
@@ -101,6 +102,10 @@ class CanvasSurface final : public Surface {
   Pixels32 canvas_;
   std::unique_ptr<SDL_Renderer, RendererFree> renderer_;
   PrintedLine printed_;
+  // Points of one colour not yet filled: the target's ring is 37 of them, filled in one call
+  // before anything else is drawn.
+  std::vector<SDL_Rect> points_;
+  Colour points_colour_ = 0;
   int screen_width_ = 0;
   int screen_height_ = 0;
   int pen_width_ = 1;

@@ -97,6 +97,7 @@ class EventLoop {
         form_(form),
         gate_(window.ReportsDeviceMotion()),
         present_while_reading_(window.PresentsWhileReading()),
+        waits_itself_(window.WaitsForEventsItself()),
         wake_(SDL_RegisterEvents(1)),
         refresh_(RefreshInterval()) {
     if (wake_ == static_cast<Uint32>(-1)) {
@@ -135,7 +136,7 @@ class EventLoop {
       // SDL reads a flood in one go: the picture is shown as it goes, once a refresh.
       self.Show();
     }
-    if (self.ended_ || self.drawn_) {
+    if ((self.ended_ || self.drawn_) && !self.waits_itself_) {
       self.Wake();
     }
     return 0;
@@ -165,11 +166,16 @@ class EventLoop {
     SDL_Event event;
     for (;;) {
       // Sleeps until something happens: no timer is armed while the pointer rests.
-      // Either returns with the wake-up, or without any event once the filter has taken all.
-      if (due_) {
+      if (!due_) {
+        AtRest();
+      }
+      if (waits_itself_) {
+        window_.WaitForEvents(due_ ? MillisecondsToDue() : -1);
+        SDL_PumpEvents();
+      } else if (due_) {
+        // Either returns with the wake-up, or without any event once the filter has taken all.
         SDL_WaitEventTimeout(&event, MillisecondsToDue());
       } else {
-        AtRest();
         SDL_WaitEvent(&event);
       }
       wake_queued_ = false;
@@ -312,6 +318,7 @@ class EventLoop {
   Form1& form_;
   PointerGate gate_;
   bool present_while_reading_;      // the window may be shown from inside SDL's reading of events
+  bool waits_itself_;               // sleeps on the display's connection, not in SDL's wait
   Uint32 wake_;                     // the event type that ends the loop's sleep
   Clock::duration refresh_;         // the least time between two presents
   Clock::time_point last_shown_{};  // when the window last got a new picture

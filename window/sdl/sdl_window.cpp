@@ -52,6 +52,7 @@ SdlWindow::SdlWindow(const std::string& driver)
 
 SdlWindow::~SdlWindow() {
   renderer_.reset();  // the renderer belongs to the window
+  framebuffer_.reset();
   SDL_DestroyWindow(window_);
 }
 

@@ -61,6 +61,15 @@ class SdlWindow {
       x11_->StopDeviceMotion();
     }
   }
+  // Whether the program sleeps on the display's connection itself rather than in SDL's wait
+  // (X11), and that sleep: until the display sends events, or for this many milliseconds (-1:
+  // for ever). SDL's events are then pumped.
+  bool WaitsForEventsItself() const { return x11_.has_value(); }
+  void WaitForEvents(int milliseconds) const {
+    if (x11_) {
+      x11_->WaitForEvents(milliseconds);
+    }
+  }
   // Frees what the display's connection kept from a backlog of events, once they are handled.
   void ReleaseEventMemory() const {
     if (x11_) {

@@ -2,6 +2,8 @@
 
 #include "window/sdl/x11_event_memory.h"
 
+#include <poll.h>
+
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -205,6 +207,16 @@ void X11Screen::ReleaseEventMemory() const {
   if (XEventsQueued(display_, QueuedAlready) == 0) {
     sunmirrors::ReleaseEventMemory(display_);
   }
+}
+
+void X11Screen::WaitForEvents(int milliseconds) const {
+  // Sends what is waiting to go out, and takes in what has come: nothing may sit unread in
+  // Xlib's or xcb's queue while the program sleeps.
+  if (XEventsQueued(display_, QueuedAfterFlush) > 0) {
+    return;
+  }
+  pollfd connection{ConnectionNumber(display_), POLLIN, 0};
+  poll(&connection, 1, milliseconds);  // a signal ends it early, as SIGTERM should
 }
 
 void X11Screen::Cover(const SDL_Rect& area) const {
