@@ -82,9 +82,6 @@ void CanvasSurface::MakeRenderer() {
   renderer_.reset();
   // SDL's own Bresenham lines: the same ends always give the same pixels, which erasing needs.
   SDL_SetHint(SDL_HINT_RENDER_LINE_METHOD, "2");
-  // Drawing calls queue up until the pixels are read: a frame is some sixty calls, and running
-  // each one alone cost as much as drawing it.
-  SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
   renderer_.reset(SDL_CreateSoftwareRenderer(canvas_.surface.get()));
   if (!renderer_) {
     throw SdlFailure("cannot make the canvas renderer");
@@ -212,7 +209,9 @@ void CanvasSurface::Segment(float x1, float y1, float x2, float y2, Colour colou
   const int x_b = Nearest(bx);
   const int y_b = Nearest(by);
   UseColour(colour);
-  // A band pen_width_ pixels across the line's minor axis.
+  // A band pen_width_ pixels across the line's minor axis, every line run in the same
+  // direction: SDL's lines are not symmetric, and a line run backwards can take the pixels of
+  // its neighbour at a tie.
   const bool x_major = std::abs(x_b - x_a) >= std::abs(y_b - y_a);
   const int low = -(pen_width_ - 1) / 2;
   for (int offset = low; offset < low + pen_width_; ++offset) {
