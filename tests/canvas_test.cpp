@@ -130,6 +130,49 @@ TEST(CanvasOrder, EachFigureCoversWhatWasDrawnBeforeIt) {
   }
 }
 
+std::vector<Colour> AllPixels(CanvasSurface& canvas) {
+  std::vector<Colour> all;
+  for (int y = 0; y < canvas.Height(); ++y) {
+    for (int x = 0; x < canvas.Width(); ++x) {
+      all.push_back(canvas.PixelAt(x, y));
+    }
+  }
+  return all;
+}
+
+// Text printed where a black box has just been drawn is copied ready-blended: it must give the
+// very pixels that blending it there gives, and anything drawn there since must stop the copy.
+TEST(CanvasText, PrintingOverAJustClearedBoxGivesThePixelsBlendingGives) {
+  struct Case {
+    const char* what;
+    bool through_text;  // a green segment crosses the text before it is printed
+  };
+  for (const Case c : {Case{"over the cleared box alone", false},
+                       Case{"over a segment drawn across the cleared box", true}}) {
+    auto print = [&](bool box_first) {
+      auto canvas = MakeCanvas(300, 20);
+      canvas->SetTextColour(White);
+      if (box_first) {
+        canvas->Box(0, 0, 299, 19, Black);
+      }
+      if (c.through_text) {
+        canvas->Segment(0, 6, 299, 6, Green);
+      }
+      canvas->SetPrintPosition(0, 0);
+      canvas->PrintLine("Press Esc key to EXIT");
+      return canvas;
+    };
+    // A new canvas is black without a box: the text is blended onto it.
+    const auto blended = print(false);
+    const auto shortcut = print(true);
+    EXPECT_EQ(AllPixels(*shortcut), AllPixels(*blended)) << c.what;
+    EXPECT_GT(PixelsOf(*shortcut, White).size(), 30U) << c.what;
+    if (c.through_text) {
+      EXPECT_GT(PixelsOf(*shortcut, Green).size(), 100U) << "between the letters";
+    }
+  }
+}
+
 TEST(CanvasPen, SegmentsAreThreePixelsAcrossAndPointsAThreeByThreeSquare) {
   const auto canvas_owner = MakeCanvas(200, 120);
   CanvasSurface& canvas = *canvas_owner;

@@ -136,6 +136,9 @@ void CanvasSurface::MarkChanged(int x1, int y1, int x2, int y2) {
     MarkTiles(TileOf(figure.x), TileOf(figure.y), TileOf(figure.x + figure.w - 1),
               TileOf(figure.y + figure.h - 1));
   }
+  if (SDL_HasIntersection(&figure, &black_) == SDL_TRUE) {
+    black_ = {0, 0, 0, 0};
+  }
   if (SDL_RectEmpty(&changed_) == SDL_TRUE) {
     changed_ = figure;
   } else {
@@ -240,6 +243,9 @@ void CanvasSurface::Box(float x1, float y1, float x2, float y2, Colour colour) {
   UseColour(colour);
   SDL_RenderFillRect(renderer_.get(), &box);
   MarkChanged(left, top, right, bottom);
+  if (colour == Rgb(0, 0, 0)) {
+    black_ = box;
+  }
 }
 
 void CanvasSurface::Point(float x, float y, Colour colour) {
@@ -277,6 +283,15 @@ const CanvasSurface::PrintedLine& CanvasSurface::Rendered(std::string_view text)
     printed_.width = glyphs->w;
     printed_.height = glyphs->h;
     printed_.texture.reset(SDL_CreateTextureFromSurface(renderer_.get(), glyphs));
+    // The same blit as printing does, once, onto black.
+    if (SDL_Surface* blended =
+            SDL_CreateRGBSurfaceWithFormat(0, glyphs->w, glyphs->h, 32, SDL_PIXELFORMAT_ARGB8888)) {
+      SDL_FillRect(blended, nullptr, OpaqueBlack);
+      SDL_BlitSurface(glyphs, nullptr, blended, nullptr);
+      printed_.over_black.reset(SDL_CreateTextureFromSurface(renderer_.get(), blended));
+      SDL_SetTextureBlendMode(printed_.over_black.get(), SDL_BLENDMODE_NONE);
+      SDL_FreeSurface(blended);
+    }
     SDL_FreeSurface(glyphs);
   }
   return printed_;
@@ -287,7 +302,12 @@ void CanvasSurface::PrintLine(std::string_view text) {
   const PrintedLine& line = Rendered(text);
   if (line.texture && std::isfinite(print_x_) && std::isfinite(print_y_)) {
     const SDL_Rect where{Nearest(print_x_), Nearest(print_y_), line.width, line.height};
-    SDL_RenderCopy(renderer_.get(), line.texture.get(), nullptr, &where);
+    SDL_Rect cover{0, 0, 0, 0};
+    const bool on_black = line.over_black && SDL_IntersectRect(&where, &black_, &cover) &&
+                          SDL_RectEquals(&cover, &where);
+    // Over black the blend is known: a plain copy, half the cost of blending (frame_bench).
+    SDL_RenderCopy(renderer_.get(), on_black ? line.over_black.get() : line.texture.get(), nullptr,
+                   &where);
     MarkChanged(where.x, where.y, where.x + where.w - 1, where.y + where.h - 1);
   }
   print_x_ = 0;

@@ -71,11 +71,13 @@ class CanvasSurface final : public Surface {
   struct TextureFree {
     void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
   };
-  // The last line printed, kept as a texture: the frame prints the same line every time.
+  // The last line printed, kept as a texture: the frame prints the same line every time. Also
+  // as already blended over black, copied where the line lands on known black.
   struct PrintedLine {
     std::string text;
     Colour colour = 0;
     std::unique_ptr<SDL_Texture, TextureFree> texture;
+    std::unique_ptr<SDL_Texture, TextureFree> over_black;
     int width = 0;
     int height = 0;
   };
@@ -113,6 +115,8 @@ class CanvasSurface final : public Surface {
   float print_x_ = 0;
   float print_y_ = 0;
   SDL_Rect changed_{0, 0, 0, 0};
+  // An area a black box covered that nothing has been drawn into since.
+  SDL_Rect black_{0, 0, 0, 0};
   std::vector<std::uint8_t> dirty_tiles_;  // row by row, one flag per tile
   int tile_columns_ = 0;
   int tile_rows_ = 0;
