@@ -303,8 +303,9 @@ void CanvasSurface::PrintLine(std::string_view text) {
   if (line.texture && std::isfinite(print_x_) && std::isfinite(print_y_)) {
     const SDL_Rect where{Nearest(print_x_), Nearest(print_y_), line.width, line.height};
     SDL_Rect cover{0, 0, 0, 0};
-    const bool on_black = line.over_black && SDL_IntersectRect(&where, &black_, &cover) &&
-                          SDL_RectEquals(&cover, &where);
+    const bool on_black = line.over_black &&
+                          SDL_IntersectRect(&where, &black_, &cover) == SDL_TRUE &&
+                          SDL_RectEquals(&cover, &where) == SDL_TRUE;
     // Over black the blend is known: a plain copy, half the cost of blending (frame_bench).
     SDL_RenderCopy(renderer_.get(), on_black ? line.over_black.get() : line.texture.get(), nullptr,
                    &where);
