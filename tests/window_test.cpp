@@ -19,6 +19,7 @@
 #include "field/palette.h"
 #include "tests/xserver/child_process.h"
 #include "tests/xserver/frame_count.h"
+#include "tests/xserver/session_bus.h"
 #include "tests/xserver/x_client.h"
 #include "tests/xserver/xvfb.h"
 #include "window/form1.h"
@@ -77,7 +78,7 @@ class Session {
     x_.InternAtom("_MOTIF_WM_HINTS");
     x_.MoveTo(ParkX, ParkY);
     x_.Sync();
-    std::vector<EnvChange> all{{"DISPLAY", xvfb_.Display()}};
+    std::vector<EnvChange> all{{"DISPLAY", xvfb_.Display()}, NoSessionBus()};
     all.insert(all.end(), env.begin(), env.end());
     program_ = std::make_unique<ChildProcess>(SUNMIRRORS_PROGRAM, std::vector<std::string>{}, all,
                                               keep_stdout);

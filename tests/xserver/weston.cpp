@@ -1,5 +1,7 @@
 #include "tests/xserver/weston.h"
 
+#include "tests/xserver/session_bus.h"
+
 #include <sys/stat.h>
 #include <csignal>
 
@@ -132,7 +134,8 @@ std::vector<EnvChange> Weston::XwaylandClientEnvironment(std::chrono::millisecon
   std::vector<EnvChange> env{{"DISPLAY", XwaylandDisplay(timeout)},
                              {"WAYLAND_DISPLAY", std::nullopt},
                              {"XDG_RUNTIME_DIR", std::nullopt},
-                             {"SDL_VIDEODRIVER", std::nullopt}};
+                             {"SDL_VIDEODRIVER", std::nullopt},
+                             NoSessionBus()};
   env.insert(env.end(), cursors_.begin(), cursors_.end());
   return env;
 }
