@@ -12,6 +12,7 @@
 
 #include "tests/xserver/child_process.h"
 #include "tests/xserver/replay.h"
+#include "tests/xserver/session_bus.h"
 #include "tests/xserver/x_client.h"
 
 namespace sunmirrors::testing_x {
@@ -32,16 +33,13 @@ constexpr milliseconds Hold = Budget(500);
 constexpr int ParkX = 300;
 constexpr int ParkY = 200;
 
-// The program's environment on an X display of the test's own, with no session bus. Left
-// without an address, libdbus in SDL_Init forks to autolaunch one while the font search thread
-// allocates; in a sanitizer build the forked child can then wait for ever on an allocator lock
-// that thread held, and SDL_Init never returns. An address refused at once means no bus and no
-// fork, and the tests never reach the session bus of whoever runs them.
+// The program's environment on an X display of the test's own: X11 only, and no session bus
+// (see NoSessionBus for why).
 inline std::vector<EnvChange> ProgramOnX(const std::string& display) {
   return {{"DISPLAY", display},
           {"WAYLAND_DISPLAY", std::nullopt},
           {"SDL_VIDEODRIVER", std::nullopt},
-          {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/dev/null/no-session-bus"}};
+          NoSessionBus()};
 }
 
 inline int Lines(const std::string& text) {
