@@ -7,7 +7,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -69,19 +71,32 @@ Image Black(int width, int height) {
                               sunmirrors::Black)};
 }
 
+struct SessionOptions {
+  std::vector<EnvChange> env{};  // for the program
+  bool keep_stdout = false;
+  std::vector<std::string> server_options{};  // for Xvfb
+  // A command the program is started through, as "unshare --ipc".
+  std::vector<std::string> launcher{};
+};
+
 // An X server of its own with the program running on it, its window up and black.
 class Session {
  public:
-  Session(int width, int height, const std::vector<EnvChange>& env = {}, bool keep_stdout = false,
-          const std::vector<std::string>& server_options = {})
-      : width_(width), height_(height), xvfb_(width, height, server_options), x_(xvfb_.Display()) {
+  Session(int width, int height, const SessionOptions& options = {})
+      : width_(width),
+        height_(height),
+        xvfb_(width, height, options.server_options),
+        x_(xvfb_.Display()) {
     x_.InternAtom("_MOTIF_WM_HINTS");
     x_.MoveTo(ParkX, ParkY);
     x_.Sync();
     std::vector<EnvChange> all{{"DISPLAY", xvfb_.Display()}, NoSessionBus()};
-    all.insert(all.end(), env.begin(), env.end());
-    program_ = std::make_unique<ChildProcess>(SUNMIRRORS_PROGRAM, std::vector<std::string>{}, all,
-                                              keep_stdout);
+    all.insert(all.end(), options.env.begin(), options.env.end());
+    std::vector<std::string> command = options.launcher;
+    command.emplace_back(SUNMIRRORS_PROGRAM);
+    const std::string path = command.front();
+    command.erase(command.begin());
+    program_ = std::make_unique<ChildProcess>(path, command, all, options.keep_stdout);
   }
 
   // Waits for the window to be mapped and painted black; false if it never is.
@@ -263,18 +278,55 @@ TEST(RealWindow, NothingDrawnIsLostWhenCoveredOrResized) {
   EXPECT_EQ(shown, expected) << "after shrinking and growing: " << Difference(shown, expected);
 }
 
-// A display on another machine shares no memory with the program: the window then copies each
-// change of the canvas to the server.
-TEST(RealWindow, WithoutSharedMemoryEveryFrameIsStillShownAndKept) {
-  Session s(1024, 768, {}, false, {"-extension", "MIT-SHM"});
+// Whether the program has memory shared with the X server mapped.
+bool MapsSharedMemory(pid_t pid) {
+  std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+  std::string line;
+  while (std::getline(maps, line)) {
+    if (line.find("/SYSV") != std::string::npos) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Whether this machine lets the tests start a program in an IPC namespace of its own.
+bool CanUnshareIpc() {
+  return std::system("/usr/bin/unshare --ipc /bin/true >/dev/null 2>&1") == 0;
+}
+
+struct Sharing {
+  const char* name;
+  SessionOptions options;
+  bool shared;  // the canvas is in memory shared with the server
+};
+
+// The canvas lives in memory the server shares; where it cannot (a display on another machine, a
+// program in another IPC namespace) the window copies each change to the server instead.
+class CanvasMemory : public testing::TestWithParam<Sharing> {};
+
+TEST_P(CanvasMemory, EveryFrameIsShownAndKeptAcrossAShrink) {
+  if (!GetParam().options.launcher.empty() && !CanUnshareIpc()) {
+    GTEST_SKIP() << "no IPC namespace of its own here";
+  }
+  Session s(1024, 768, GetParam().options);
   ASSERT_TRUE(s.WaitUntilReady()) << s.program().Stderr();
   const auto [shown, expected] = s.MoveThrough({{700, 100}, {200, 300}, {650, 420}});
   ASSERT_EQ(shown, expected) << Difference(shown, expected);
+  EXPECT_EQ(MapsSharedMemory(s.program().Pid()), GetParam().shared);
   s.x().Resize(s.window(), 500, 400);
   s.x().Resize(s.window(), 1024, 768);
   const Image kept = s.WaitFor(expected);
   EXPECT_EQ(kept, expected) << "after shrinking and growing: " << Difference(kept, expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Sharing, CanvasMemory,
+    testing::Values(
+        Sharing{"WithTheServer", {}, true},
+        Sharing{"NotOnAServerWithoutMitShm", {.server_options = {"-extension", "MIT-SHM"}}, false},
+        Sharing{"NotFromAnotherIpcNamespace", {.launcher = {"/usr/bin/unshare", "--ipc"}}, false}),
+    [](const testing::TestParamInfo<Sharing>& info) { return std::string(info.param.name); });
 
 struct Ending {
   const char* what;
@@ -423,7 +475,7 @@ INSTANTIATE_TEST_SUITE_P(SmallAndLarge, ScreenSize,
 TEST(Memory, StaysFlatOverAHundredThousandPointerEvents) {
   // Freed memory must go back to the allocator at once for the resident set to mean anything.
   Session s(1024, 768,
-            {{"ASAN_OPTIONS", "quarantine_size_mb=0:thread_local_quarantine_size_kb=0"}});
+            {.env = {{"ASAN_OPTIONS", "quarantine_size_mb=0:thread_local_quarantine_size_kb=0"}}});
   ASSERT_TRUE(s.WaitUntilReady()) << s.program().Stderr();
   long after_first = 0;
   constexpr int Batches = 100;
@@ -471,7 +523,7 @@ TEST(Floods, TwoOfAHundredThousandMovesDrawEveryFrameAndGiveBackTheirMemory) {
   for (int i = 0; i < Count; ++i) {
     flood.emplace_back(40 + (i * 37) % 940, 30 + (i * 53) % 700);
   }
-  Session s(1024, 768, {{"SUNMIRRORS_FRAME_COUNT", "1"}}, true);
+  Session s(1024, 768, {.env = {{"SUNMIRRORS_FRAME_COUNT", "1"}}, .keep_stdout = true});
   ASSERT_TRUE(s.WaitUntilReady()) << s.program().Stderr();
   const auto [first_shown, first_expected] = s.MoveThrough({{700, 100}});
   ASSERT_EQ(first_shown, first_expected) << Difference(first_shown, first_expected);

@@ -46,10 +46,7 @@ TEST_P(TwoMonitors, TheWindowCoversTheMonitorUnderThePointerLaidOutForIt) {
   XClient x(xvfb.Display());
   x.MoveTo(c.pointer_x, c.pointer_y);
   x.Sync();
-  ChildProcess program(SUNMIRRORS_PROGRAM, {},
-                       {{"DISPLAY", xvfb.Display()},
-                        {"WAYLAND_DISPLAY", std::nullopt},
-                        {"SDL_VIDEODRIVER", std::nullopt}});
+  ChildProcess program(SUNMIRRORS_PROGRAM, {}, ProgramOnX(xvfb.Display()));
   const auto window = x.WaitForWindow(program.Pid(), seconds(10));
   ASSERT_TRUE(window.has_value()) << program.Stderr() << openbox.Messages();
 

@@ -52,10 +52,7 @@ TEST_P(ScreenChange, TheWindowFollowsAndFramesUseTheNewSize) {
   XClient x(xvfb.Display());
   x.MoveTo(ParkX, ParkY);
   x.Sync();
-  ChildProcess program(SUNMIRRORS_PROGRAM, {},
-                       {{"DISPLAY", xvfb.Display()},
-                        {"WAYLAND_DISPLAY", std::nullopt},
-                        {"SDL_VIDEODRIVER", std::nullopt}});
+  ChildProcess program(SUNMIRRORS_PROGRAM, {}, ProgramOnX(xvfb.Display()));
   const auto window = x.WaitForWindow(program.Pid(), seconds(10));
   ASSERT_TRUE(window.has_value()) << program.Stderr();
   const Image black = Filled(start_width, start_height, Black);
