@@ -263,6 +263,23 @@ struct CountedFloods {
   bool ended = false;
 };
 
+// The client's resident set once it has used no CPU for a while: what a flood leaves behind,
+// not what handling it holds. Read at once if it never rests within a few seconds.
+long ResidentAtRest(Session& session) {
+  constexpr auto Quiet = milliseconds(200);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  long ticks = CpuTicksOf(session.Running().Pid());
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(Quiet);
+    const long now = CpuTicksOf(session.Running().Pid());
+    if (now == ticks) {
+      break;
+    }
+    ticks = now;
+  }
+  return session.Running().StatusKb("VmRSS");
+}
+
 CountedFloods RunCountedFloods(int client, const Size& size, int count) {
   const char* name = Names[client];
   Session session(ClientPath(client), size.width, size.height, {{"SUNMIRRORS_FRAME_COUNT", "1"}});
@@ -272,13 +289,13 @@ CountedFloods RunCountedFloods(int client, const Size& size, int count) {
   CountedFloods result;
   Settle(session, name);
   result.moves = 1;
-  result.rss_kb[0] = session.Running().StatusKb("VmRSS");
+  result.rss_kb[0] = ResidentAtRest(session);
   const std::vector<Spot> moves = FloodMoves(size, count);
   for (int f = 0; f < 2; ++f) {
     result.after_last_ms[static_cast<std::size_t>(f)] =
         session.Flood(moves, FloodEnd(size.width, size.height, f)).after_last_ms;
     result.moves += count;
-    result.rss_kb[static_cast<std::size_t>(f) + 1] = session.Running().StatusKb("VmRSS");
+    result.rss_kb[static_cast<std::size_t>(f) + 1] = ResidentAtRest(session);
   }
   result.ended = session.EndWithEsc();
   result.frames = testing_x::PrintedFrames(session.Running().Stdout());

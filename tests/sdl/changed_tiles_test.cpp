@@ -1,7 +1,9 @@
-// The tiles the canvas reports as changed: everything drawn lies inside them, and they hold far
+// The tiles the canvas reports as changed: everything drawn lies inside them, a screen that copies
+// only them keeps up with the canvas, a segment drawn again unchanged needs none, and they hold far
 // less than the bounding box of a long slanted line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <ostream>
 #include <random>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "field/palette.h"
+#include "window/form1.h"
 #include "window/sdl/canvas_surface.h"
 
 namespace sunmirrors {
@@ -92,6 +95,134 @@ INSTANTIATE_TEST_SUITE_P(
                     Lines{"Diagonal", 100, 400, 100, 400}, Lines{"Short", 0, 40, 0, 40},
                     Lines{"Straight", 0, 0, 50, 400}),
     [](const testing::TestParamInfo<Lines>& info) { return std::string(info.param.name); });
+
+// What a window shows: its own copy of the pixels, brought up to date tile by tile.
+class Screen {
+ public:
+  explicit Screen(CanvasSurface& canvas)
+      : canvas_(canvas),
+        pixels_(
+            static_cast<std::size_t>(canvas.Width()) * static_cast<std::size_t>(canvas.Height()),
+            0) {}
+
+  // Copies the changed tiles; returns how many pixels they hold.
+  long Present() {
+    long area = 0;
+    for (const SDL_Rect& r : canvas_.TakeChangedTiles()) {
+      area += static_cast<long>(r.w) * r.h;
+      for (int y = r.y; y < r.y + r.h; ++y) {
+        for (int x = r.x; x < r.x + r.w; ++x) {
+          pixels_[Index(x, y)] = CanvasAt(x, y);
+        }
+      }
+    }
+    return area;
+  }
+
+  // Pixels where what is shown is not what the canvas holds.
+  int Stale() {
+    int stale = 0;
+    for (int y = 0; y < canvas_.Height(); ++y) {
+      for (int x = 0; x < canvas_.Width(); ++x) {
+        stale += static_cast<int>(pixels_[Index(x, y)] != CanvasAt(x, y));
+      }
+    }
+    return stale;
+  }
+
+ private:
+  std::size_t Index(int x, int y) const {
+    return static_cast<std::size_t>(y) * static_cast<std::size_t>(canvas_.Width()) +
+           static_cast<std::size_t>(x);
+  }
+  // The colour, without the byte the display ignores.
+  Uint32 CanvasAt(int x, int y) {
+    const SDL_Surface& s = canvas_.Pixels();
+    Uint32 argb = 0;
+    SDL_memcpy(&argb,
+               static_cast<const Uint8*>(s.pixels) + static_cast<std::ptrdiff_t>(y) * s.pitch +
+                   static_cast<std::ptrdiff_t>(x) * 4,
+               sizeof argb);
+    return argb & 0xFFFFFFU;
+  }
+  CanvasSurface& canvas_;
+  std::vector<Uint32> pixels_;
+};
+
+struct Run {
+  const char* name;
+  int frames_per_present;  // several in a row, as under a flood
+};
+
+void PrintTo(const Run& r, std::ostream* out) {
+  *out << r.name;
+}
+
+class ScreenOfTiles : public testing::TestWithParam<Run> {};
+
+// The field erases with black over what other mirrors drew and draws its target rays again every
+// frame: a tile left out anywhere shows as a stale pixel.
+TEST_P(ScreenOfTiles, KeepsUpWithTheCanvasFrameAfterFrame) {
+  auto owned = MakeCanvas();
+  CanvasSurface& canvas = *owned;
+  Form1 form(std::move(owned));
+  form.Form_Initialize();
+  Screen screen(canvas);
+  std::mt19937 random(11);
+  auto x = std::uniform_int_distribution<int>(0, Width - 1);
+  auto y = std::uniform_int_distribution<int>(0, Height - 1);
+  auto step = std::uniform_int_distribution<int>(-12, 12);
+  int sun_x = Width / 2;
+  int sun_y = Height / 3;
+  for (int frame = 1; frame <= 300; ++frame) {
+    if (frame % 50 == 0) {  // a jump, then small steps, then back over the same ground
+      sun_x = x(random);
+      sun_y = y(random);
+    } else {
+      sun_x = std::clamp(sun_x + step(random), 0, Width - 1);
+      sun_y = std::clamp(sun_y + step(random), 0, Height - 1);
+    }
+    form.Main(static_cast<float>(sun_x), static_cast<float>(sun_y), 0);
+    if (frame % GetParam().frames_per_present == 0) {
+      screen.Present();
+      ASSERT_EQ(screen.Stale(), 0) << "after frame " << frame;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Presents, ScreenOfTiles,
+                         testing::Values(Run{"EveryFrame", 1}, Run{"EverySeventhFrame", 7}),
+                         [](const testing::TestParamInfo<Run>& info) {
+                           return std::string(info.param.name);
+                         });
+
+TEST(ChangedTiles, CoverBoxesAndTextLargerThanATile) {
+  auto canvas = MakeCanvas();
+  Screen screen(*canvas);
+  canvas->Box(100, 100, 300, 250, Green);
+  canvas->SetTextColour(White);
+  canvas->SetPrintPosition(50, 300);
+  canvas->PrintLine("Press Esc key to EXIT");
+  screen.Present();
+  EXPECT_EQ(screen.Stale(), 0);
+}
+
+TEST(ChangedTiles, ASegmentDrawnAgainUnchangedNeedsOnlyTheTilesDrawnIntoSince) {
+  auto canvas = MakeCanvas();
+  Screen screen(*canvas);
+  auto target_ray = [&] { canvas->Segment(320, 240, 600, 460, Green); };
+  target_ray();
+  const long first = screen.Present();
+  target_ray();
+  EXPECT_EQ(screen.Present(), 0) << "nothing drawn over it since";
+  canvas->Segment(300, 470, 620, 250, Black);  // an erase across it
+  screen.Present();
+  target_ray();
+  const long again = screen.Present();
+  EXPECT_GT(again, 0) << "the crossing is drawn back";
+  EXPECT_LT(again * 4, first) << "and little else";
+  EXPECT_EQ(screen.Stale(), 0);
+}
 
 TEST(ChangedTilesArea, IsFarLessThanTheBoundingBoxOfALongSlantedLine) {
   auto canvas = MakeCanvas();

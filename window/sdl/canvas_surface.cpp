@@ -28,8 +28,14 @@ int Nearest(double v) {
   return static_cast<int>(std::lround(v));
 }
 
-// The side of a tile of the changed area, in pixels.
-constexpr int Tile = 32;
+// Segments remembered as last drawn, to tell one drawn again unchanged: a frame draws about
+// fifteen.
+constexpr std::size_t RememberedSegments = 32;
+
+// The side of a tile of the changed area, in pixels. With the X server copying straight from the
+// canvas, move to visible at 3840x2160 (e2e_bench, medians of 300): 1.23 ms with 16, 2.14 with
+// 32, 2.35 with 64; at 1920x1080 and below all three are within 0.1 ms of the floor's.
+constexpr int Tile = 16;
 
 int TileOf(int pixel) {
   return pixel >= 0 ? pixel / Tile : -1;
@@ -146,11 +152,49 @@ void CanvasSurface::MarkChanged(int x1, int y1, int x2, int y2) {
   }
 }
 
+void CanvasSurface::MarkArea(int x1, int y1, int x2, int y2) {
+  MarkChanged(x1, y1, x2, y2);
+  MarkTiles(TileOf(std::min(x1, x2) - pen_width_), TileOf(std::min(y1, y2) - pen_width_),
+            TileOf(std::max(x1, x2) + pen_width_), TileOf(std::max(y1, y2) + pen_width_));
+}
+
 void CanvasSurface::ResetTiles() {
   tile_columns_ = (Width() + Tile - 1) / Tile;
   tile_rows_ = (Height() + Tile - 1) / Tile;
-  dirty_tiles_.assign(
-      static_cast<std::size_t>(tile_columns_) * static_cast<std::size_t>(tile_rows_), 0);
+  const std::size_t tiles =
+      static_cast<std::size_t>(tile_columns_) * static_cast<std::size_t>(tile_rows_);
+  dirty_tiles_.assign(tiles, 0);
+  tile_written_.assign(tiles, 0);
+  drawn_.clear();
+  figure_ = 0;
+}
+
+void CanvasSurface::BeginFigure() {
+  if (++figure_ == 0) {
+    // Numbers have come round: nothing drawn before can be told apart any more.
+    std::fill(tile_written_.begin(), tile_written_.end(), 0);
+    drawn_.clear();
+    figure_ = 1;
+  }
+}
+
+std::optional<std::uint32_t> CanvasSurface::LastDrawnAs(const DrawnSegment& segment) {
+  const auto same = std::find_if(drawn_.begin(), drawn_.end(), [&](const DrawnSegment& d) {
+    return d.x1 == segment.x1 && d.y1 == segment.y1 && d.x2 == segment.x2 && d.y2 == segment.y2 &&
+           d.colour == segment.colour && d.pen == segment.pen;
+  });
+  std::optional<std::uint32_t> last;
+  if (same != drawn_.end()) {
+    last = same->figure;
+    same->figure = figure_;
+  } else if (drawn_.size() < RememberedSegments) {
+    drawn_.push_back(segment);
+  } else {
+    *std::min_element(
+        drawn_.begin(), drawn_.end(),
+        [](const DrawnSegment& a, const DrawnSegment& b) { return a.figure < b.figure; }) = segment;
+  }
+  return last;
 }
 
 void CanvasSurface::MarkTiles(int column1, int row1, int column2, int row2) {
@@ -160,8 +204,15 @@ void CanvasSurface::MarkTiles(int column1, int row1, int column2, int row2) {
   const int bottom = std::min(tile_rows_ - 1, std::max(row1, row2));
   for (int row = top; row <= bottom; ++row) {
     for (int column = left; column <= right; ++column) {
-      dirty_tiles_[static_cast<std::size_t>(row) * static_cast<std::size_t>(tile_columns_) +
-                   static_cast<std::size_t>(column)] = 1;
+      const std::size_t tile =
+          static_cast<std::size_t>(row) * static_cast<std::size_t>(tile_columns_) +
+          static_cast<std::size_t>(column);
+      // A segment drawn again just as before changes no pixel of a tile nothing has been drawn
+      // into since: every figure marks each tile it draws into.
+      if (!unchanged_since_ || tile_written_[tile] > *unchanged_since_) {
+        dirty_tiles_[tile] = 1;
+      }
+      tile_written_[tile] = figure_;
     }
   }
 }
@@ -212,6 +263,8 @@ void CanvasSurface::Segment(float x1, float y1, float x2, float y2, Colour colou
   const int x_b = Nearest(bx);
   const int y_b = Nearest(by);
   UseColour(colour);
+  BeginFigure();
+  unchanged_since_ = LastDrawnAs({x_a, y_a, x_b, y_b, colour, pen_width_, figure_});
   // A band pen_width_ pixels across the line's minor axis, every line run in the same
   // direction: SDL's lines are not symmetric, and a line run backwards can take the pixels of
   // its neighbour at a tie.
@@ -226,6 +279,7 @@ void CanvasSurface::Segment(float x1, float y1, float x2, float y2, Colour colou
   }
   MarkChanged(x_a, y_a, x_b, y_b);
   MarkSegmentTiles(x_a, y_a, x_b, y_b);
+  unchanged_since_.reset();
 }
 
 void CanvasSurface::Box(float x1, float y1, float x2, float y2, Colour colour) {
@@ -242,7 +296,8 @@ void CanvasSurface::Box(float x1, float y1, float x2, float y2, Colour colour) {
   FillPoints();
   UseColour(colour);
   SDL_RenderFillRect(renderer_.get(), &box);
-  MarkChanged(left, top, right, bottom);
+  BeginFigure();
+  MarkArea(left, top, right, bottom);
   if (colour == Rgb(0, 0, 0)) {
     black_ = box;
   }
@@ -261,7 +316,8 @@ void CanvasSurface::Point(float x, float y, Colour colour) {
   points_colour_ = colour;
   const int low = -(pen_width_ - 1) / 2;
   points_.push_back({column + low, row + low, pen_width_, pen_width_});
-  MarkChanged(column, row, column, row);
+  BeginFigure();
+  MarkArea(column, row, column, row);
 }
 
 void CanvasSurface::SetPrintPosition(float x, float y) {
@@ -309,7 +365,8 @@ void CanvasSurface::PrintLine(std::string_view text) {
     // Over black the blend is known: a plain copy, half the cost of blending (frame_bench).
     SDL_RenderCopy(renderer_.get(), on_black ? line.over_black.get() : line.texture.get(), nullptr,
                    &where);
-    MarkChanged(where.x, where.y, where.x + where.w - 1, where.y + where.h - 1);
+    BeginFigure();
+    MarkArea(where.x, where.y, where.x + where.w - 1, where.y + where.h - 1);
   }
   print_x_ = 0;
   print_y_ += static_cast<float>(font_.LineHeight());

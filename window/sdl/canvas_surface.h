@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -94,9 +95,26 @@ class CanvasSurface final : public Surface {
   // Fills the points waiting, in one call, and forgets them.
   void FillPoints();
   void MarkChanged(int x1, int y1, int x2, int y2);
+  // A figure that fills the rectangle between the corners (a box, a point, text): every tile it
+  // touches, whatever its size.
+  void MarkArea(int x1, int y1, int x2, int y2);
   void MarkTiles(int column1, int row1, int column2, int row2);
   void MarkSegmentTiles(int x1, int y1, int x2, int y2);
   void ResetTiles();
+  // Every figure gets the next number, which the tiles it draws into keep.
+  void BeginFigure();
+  struct DrawnSegment {
+    int x1;
+    int y1;
+    int x2;
+    int y2;
+    Colour colour;
+    int pen;
+    std::uint32_t figure;  // the number it was last drawn as
+  };
+  // The number the same segment was last drawn as, if it is remembered; it is remembered now as
+  // drawn as this figure.
+  std::optional<std::uint32_t> LastDrawnAs(const DrawnSegment& segment);
   const PrintedLine& Rendered(std::string_view text);
 
   Font font_;
@@ -117,7 +135,12 @@ class CanvasSurface final : public Surface {
   SDL_Rect changed_{0, 0, 0, 0};
   // An area a black box covered that nothing has been drawn into since.
   SDL_Rect black_{0, 0, 0, 0};
-  std::vector<std::uint8_t> dirty_tiles_;  // row by row, one flag per tile
+  std::vector<std::uint8_t> dirty_tiles_;    // row by row, one flag per tile
+  std::vector<std::uint32_t> tile_written_;  // the last figure that drew into each tile
+  std::vector<DrawnSegment> drawn_;          // segments as last drawn, the latest ones
+  std::uint32_t figure_ = 0;                 // the figure being drawn
+  // While a segment drawn unchanged is marked: the figure it was drawn as before.
+  std::optional<std::uint32_t> unchanged_since_;
   int tile_columns_ = 0;
   int tile_rows_ = 0;
   bool ended_ = false;
