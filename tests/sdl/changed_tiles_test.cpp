@@ -20,8 +20,8 @@ namespace {
 constexpr int Width = 640;
 constexpr int Height = 480;
 
-std::unique_ptr<CanvasSurface> MakeCanvas() {
-  auto canvas = std::make_unique<CanvasSurface>(Width, Height, Font::Find());
+std::unique_ptr<CanvasSurface> MakeCanvas(int width = Width, int height = Height) {
+  auto canvas = std::make_unique<CanvasSurface>(width, height, Font::Find());
   canvas->SetPenWidth(3);
   return canvas;
 }
@@ -149,41 +149,45 @@ class Screen {
   std::vector<Uint32> pixels_;
 };
 
-struct Run {
+struct Frames {
   const char* name;
+  int width;  // large canvases have smaller tiles
+  int height;
+  int frames;
   int frames_per_present;  // several in a row, as under a flood
 };
 
-void PrintTo(const Run& r, std::ostream* out) {
+void PrintTo(const Frames& r, std::ostream* out) {
   *out << r.name;
 }
 
-class ScreenOfTiles : public testing::TestWithParam<Run> {};
+class ScreenOfTiles : public testing::TestWithParam<Frames> {};
 
 // The field erases with black over what other mirrors drew and draws its target rays again every
 // frame: a tile left out anywhere shows as a stale pixel.
 TEST_P(ScreenOfTiles, KeepsUpWithTheCanvasFrameAfterFrame) {
-  auto owned = MakeCanvas();
+  const Frames& run = GetParam();
+  auto owned = MakeCanvas(run.width, run.height);
   CanvasSurface& canvas = *owned;
   Form1 form(std::move(owned));
   form.Form_Initialize();
   Screen screen(canvas);
   std::mt19937 random(11);
-  auto x = std::uniform_int_distribution<int>(0, Width - 1);
-  auto y = std::uniform_int_distribution<int>(0, Height - 1);
+  auto x = std::uniform_int_distribution<int>(0, run.width - 1);
+  auto y = std::uniform_int_distribution<int>(0, run.height - 1);
   auto step = std::uniform_int_distribution<int>(-12, 12);
-  int sun_x = Width / 2;
-  int sun_y = Height / 3;
-  for (int frame = 1; frame <= 300; ++frame) {
+  int sun_x = run.width / 2;
+  int sun_y = run.height / 3;
+  for (int frame = 1; frame <= run.frames; ++frame) {
     if (frame % 50 == 0) {  // a jump, then small steps, then back over the same ground
       sun_x = x(random);
       sun_y = y(random);
     } else {
-      sun_x = std::clamp(sun_x + step(random), 0, Width - 1);
-      sun_y = std::clamp(sun_y + step(random), 0, Height - 1);
+      sun_x = std::clamp(sun_x + step(random), 0, run.width - 1);
+      sun_y = std::clamp(sun_y + step(random), 0, run.height - 1);
     }
     form.Main(static_cast<float>(sun_x), static_cast<float>(sun_y), 0);
-    if (frame % GetParam().frames_per_present == 0) {
+    if (frame % run.frames_per_present == 0) {
       screen.Present();
       ASSERT_EQ(screen.Stale(), 0) << "after frame " << frame;
     }
@@ -191,8 +195,10 @@ TEST_P(ScreenOfTiles, KeepsUpWithTheCanvasFrameAfterFrame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Presents, ScreenOfTiles,
-                         testing::Values(Run{"EveryFrame", 1}, Run{"EverySeventhFrame", 7}),
-                         [](const testing::TestParamInfo<Run>& info) {
+                         testing::Values(Frames{"EveryFrame", Width, Height, 300, 1},
+                                         Frames{"EverySeventhFrame", Width, Height, 300, 7},
+                                         Frames{"LargeCanvasEveryFifthFrame", 2800, 1500, 110, 5}),
+                         [](const testing::TestParamInfo<Frames>& info) {
                            return std::string(info.param.name);
                          });
 

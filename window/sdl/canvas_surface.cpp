@@ -32,13 +32,13 @@ int Nearest(double v) {
 // fifteen.
 constexpr std::size_t RememberedSegments = 32;
 
-// The side of a tile of the changed area, in pixels. With the X server copying straight from the
-// canvas, move to visible at 3840x2160 (e2e_bench, medians of 300): 1.23 ms with 16, 2.14 with
-// 32, 2.35 with 64; at 1920x1080 and below all three are within 0.1 ms of the floor's.
-constexpr int Tile = 16;
-
-int TileOf(int pixel) {
-  return pixel >= 0 ? pixel / Tile : -1;
+// The side of a tile of the changed area, in pixels: smaller tiles mean fewer pixels for the X
+// server to copy, but more requests. Move to visible, e2e_bench medians of 300 moves: at
+// 1024x768 0.22 ms with 32-pixel tiles, 0.30 to 0.43 with 16; at 1920x1080 0.26 with 32, 0.30 to
+// 0.44 with 16; at 3840x2160 2.14 with 32, 0.93 to 1.23 with 16, 2.35 with 64.
+int TileFor(int width, int height) {
+  constexpr long LargeCanvas = 4'000'000;  // pixels: above 2560x1440, below 3840x2160
+  return static_cast<long>(width) * height > LargeCanvas ? 16 : 32;
 }
 
 // Rows are padded past a power-of-two length: steep lines step a row at a time, and with a
@@ -137,7 +137,7 @@ void CanvasSurface::MarkChanged(int x1, int y1, int x2, int y2) {
   const SDL_Rect figure{std::min(x1, x2) - pen_width_, std::min(y1, y2) - pen_width_,
                         std::abs(x2 - x1) + 2 * pen_width_ + 1,
                         std::abs(y2 - y1) + 2 * pen_width_ + 1};
-  if (x1 == x2 || y1 == y2 || std::abs(x2 - x1) < Tile || std::abs(y2 - y1) < Tile) {
+  if (x1 == x2 || y1 == y2 || std::abs(x2 - x1) < tile_ || std::abs(y2 - y1) < tile_) {
     // Small or straight: its bounding box is as tight as tiles along it would be.
     MarkTiles(TileOf(figure.x), TileOf(figure.y), TileOf(figure.x + figure.w - 1),
               TileOf(figure.y + figure.h - 1));
@@ -158,9 +158,14 @@ void CanvasSurface::MarkArea(int x1, int y1, int x2, int y2) {
             TileOf(std::max(x1, x2) + pen_width_), TileOf(std::max(y1, y2) + pen_width_));
 }
 
+int CanvasSurface::TileOf(int pixel) const {
+  return pixel >= 0 ? pixel / tile_ : -1;
+}
+
 void CanvasSurface::ResetTiles() {
-  tile_columns_ = (Width() + Tile - 1) / Tile;
-  tile_rows_ = (Height() + Tile - 1) / Tile;
+  tile_ = TileFor(Width(), Height());
+  tile_columns_ = (Width() + tile_ - 1) / tile_;
+  tile_rows_ = (Height() + tile_ - 1) / tile_;
   const std::size_t tiles =
       static_cast<std::size_t>(tile_columns_) * static_cast<std::size_t>(tile_rows_);
   dirty_tiles_.assign(tiles, 0);
@@ -226,8 +231,8 @@ void CanvasSurface::MarkSegmentTiles(int x1, int y1, int x2, int y2) {
   for (int row = std::max(0, TileOf(low)); row <= std::min(tile_rows_ - 1, TileOf(high)); ++row) {
     // The band strays across the line by up to the margin: for a shallow line that reaches
     // far along it, so the rows of the line within the margin of this row of tiles count.
-    const double from = std::max(row * Tile - margin, std::min(y1, y2));
-    const double to = std::min(row * Tile + Tile - 1 + margin, std::max(y1, y2));
+    const double from = std::max(row * tile_ - margin, std::min(y1, y2));
+    const double to = std::min(row * tile_ + tile_ - 1 + margin, std::max(y1, y2));
     double left = std::min(x1, x2);
     double right = std::max(x1, x2);
     if (y1 != y2) {
@@ -408,10 +413,10 @@ std::vector<SDL_Rect> CanvasSurface::TakeChangedTiles() {
       while (column < tile_columns_ && dirty_tiles_[base + static_cast<std::size_t>(column)] != 0) {
         ++column;
       }
-      const int x = first * Tile;
-      const int w = std::min(column * Tile, Width()) - x;
-      const int y = row * Tile;
-      const int h = std::min(y + Tile, Height()) - y;
+      const int x = first * tile_;
+      const int w = std::min(column * tile_, Width()) - x;
+      const int y = row * tile_;
+      const int h = std::min(y + tile_, Height()) - y;
       const auto above = std::find_if(open.begin(), open.end(), [&](std::size_t i) {
         return rects[i].x == x && rects[i].w == w;
       });

@@ -100,6 +100,8 @@ class CanvasSurface final : public Surface {
   void MarkArea(int x1, int y1, int x2, int y2);
   void MarkTiles(int column1, int row1, int column2, int row2);
   void MarkSegmentTiles(int x1, int y1, int x2, int y2);
+  // The tile a pixel's column or row falls in; -1 left of or above the canvas.
+  int TileOf(int pixel) const;
   void ResetTiles();
   // Every figure gets the next number, which the tiles it draws into keep.
   void BeginFigure();
@@ -141,6 +143,7 @@ class CanvasSurface final : public Surface {
   std::uint32_t figure_ = 0;                 // the figure being drawn
   // While a segment drawn unchanged is marked: the figure it was drawn as before.
   std::optional<std::uint32_t> unchanged_since_;
+  int tile_ = 32;  // the side of a tile, in pixels
   int tile_columns_ = 0;
   int tile_rows_ = 0;
   bool ended_ = false;
