@@ -11,6 +11,7 @@
 
 #include "field/palette.h"
 #include "tests/desktop/desktop_support.h"
+#include "tests/desktop/nested_wayland.h"
 #include "tests/xserver/child_process.h"
 #include "tests/xserver/replay.h"
 #include "tests/xserver/weston.h"
@@ -24,47 +25,19 @@ namespace {
 constexpr int OutputWidth = 1024;
 constexpr int OutputHeight = 768;
 
-// weston in an X server of its own, and the program on weston with only WAYLAND_DISPLAY.
-class WaylandSession {
+// The program on weston's output, the pointer resting over the output before the window is there.
+class WaylandSession : public NestedWayland {
  public:
-  WaylandSession() : outer_(1280, 1024), x_(outer_.Display()) {
-    weston_ = std::make_unique<Weston>(NestedIn{outer_.Display(), OutputWidth, OutputHeight});
-    output_ = weston_->Output();
-    // Resting over the output before the program's window is there.
-    EnterOutput(x_, output_, ParkX, ParkY);
-    program_ = std::make_unique<ChildProcess>(SUNMIRRORS_PROGRAM, std::vector<std::string>{},
-                                              weston_->ClientEnvironment());
-  }
-
-  // Waits until the program's full-screen window has replaced the desktop with black.
-  bool WaitUntilReady() {
-    const Image black = Filled(output_.width, output_.height, Black);
-    return x_.WaitForScreenArea(
-               output_, [&](const Image& s) { return s == black; }, seconds(10)) == black;
-  }
+  WaylandSession() : NestedWayland(1280, 1024, {"", OutputWidth, OutputHeight}, ParkX, ParkY) {}
 
   // Moves the pointer through these places of the output; returns what the output showed last
   // and the canvas's picture of the same frames, which it must equal.
   std::pair<Image, Image> MoveThrough(const std::vector<Step>& steps) {
-    SendMoves(x_, output_.x, output_.y, steps);
+    SendMoves(x(), output().x, output().y, steps);
     Image expected = Replay(OutputWidth, OutputHeight, steps);
-    Image shown = x_.WaitForScreenArea(
-        output_, [&](const Image& s) { return s == expected; }, seconds(10));
+    Image shown = WaitForOutput(expected);
     return {std::move(shown), std::move(expected)};
   }
-
-  std::string Stderr() const { return program_->Stderr() + "\nweston:\n" + weston_->Log(); }
-
-  XClient& x() { return x_; }
-  ChildProcess& program() { return *program_; }
-  const WindowGeometry& output() const { return output_; }
-
- private:
-  Xvfb outer_;
-  XClient x_;
-  std::unique_ptr<Weston> weston_;
-  WindowGeometry output_;
-  std::unique_ptr<ChildProcess> program_;
 };
 
 TEST(Wayland, StaysBlackWhileThePointerRestsOverIt) {

@@ -12,6 +12,7 @@
 
 #include "field/palette.h"
 #include "tests/desktop/desktop_support.h"
+#include "tests/desktop/nested_wayland.h"
 #include "tests/hidpi/blocks.h"
 #include "tests/hidpi/scaled_replay.h"
 #include "tests/xserver/child_process.h"
@@ -31,51 +32,23 @@ constexpr int DeviceHeight = LogicalHeight * OutputScale;
 // not blocks of the smaller font's, so its rows are left out of the block comparison.
 constexpr int StripRows = 13;
 
-// weston at output scale 2 in an X server of its own, and the program on it with only
-// WAYLAND_DISPLAY.
-class ScaledSession {
+// The program on weston's output at scale 2.
+class ScaledSession : public NestedWayland {
  public:
   explicit ScaledSession(const std::vector<EnvChange>& extra_env = {})
-      : outer_(DeviceWidth + 320, DeviceHeight + 280), x_(outer_.Display()) {
-    weston_ = std::make_unique<Weston>(
-        NestedIn{outer_.Display(), LogicalWidth, LogicalHeight, false, OutputScale});
-    output_ = weston_->Output();
-    EnterOutput(x_, output_, OutputScale * ParkX, OutputScale * ParkY);
-    std::vector<EnvChange> env = weston_->ClientEnvironment();
-    env.insert(env.end(), extra_env.begin(), extra_env.end());
-    program_ = std::make_unique<ChildProcess>(SUNMIRRORS_PROGRAM, std::vector<std::string>{}, env);
-  }
-
-  // Waits until the program's full-screen window has replaced the desktop with black.
-  bool WaitUntilReady() {
-    const Image black = Filled(DeviceWidth, DeviceHeight, Black);
-    return x_.WaitForScreenArea(
-               output_, [&](const Image& s) { return s == black; }, seconds(10)) == black;
-  }
+      : NestedWayland(DeviceWidth + 320, DeviceHeight + 280,
+                      {"", LogicalWidth, LogicalHeight, false, OutputScale}, OutputScale * ParkX,
+                      OutputScale * ParkY, extra_env) {}
 
   // Moves the outer pointer to these pixels of the output window, in device pixels; returns
   // what the output showed once it equals `expected`, or after ten seconds.
   Image MoveThrough(const std::vector<Move>& device_places, const Image& expected) {
     for (const Move& place : device_places) {
-      x_.MoveTo(output_.x + place.x, output_.y + place.y);
+      x().MoveTo(output().x + place.x, output().y + place.y);
     }
-    x_.Sync();
-    return x_.WaitForScreenArea(
-        output_, [&](const Image& s) { return s == expected; }, seconds(10));
+    x().Sync();
+    return WaitForOutput(expected);
   }
-
-  std::string Stderr() const { return program_->Stderr() + "\nweston:\n" + weston_->Log(); }
-
-  XClient& x() { return x_; }
-  ChildProcess& program() { return *program_; }
-  const WindowGeometry& output() const { return output_; }
-
- private:
-  Xvfb outer_;
-  XClient x_;
-  std::unique_ptr<Weston> weston_;
-  WindowGeometry output_;
-  std::unique_ptr<ChildProcess> program_;
 };
 
 TEST(HighDensityWayland, FillsTheOutputAndStaysBlackUntilTheFirstMove) {
