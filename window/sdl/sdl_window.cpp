@@ -45,8 +45,8 @@ SdlWindow::SdlWindow(const std::string& driver)
       x11_->AskFullScreen();
       x11_->PaintBackgroundBlack();
       x11_->TakeCoreMotion();
+      framebuffer_ = X11Framebuffer::For(x11_->XDisplay(), x11_->XWindow());
     }
-    framebuffer_ = X11Framebuffer::For(window_);
   }
 }
 

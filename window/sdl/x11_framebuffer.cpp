@@ -1,6 +1,5 @@
 #include "window/sdl/x11_framebuffer.h"
 
-#include <SDL_syswm.h>
 #include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
 #include <sys/ipc.h>
@@ -74,26 +73,19 @@ class X11Framebuffer::SharedBlock final : public PixelBlock {
   void* memory_;
 };
 
-std::unique_ptr<X11Framebuffer> X11Framebuffer::For(SDL_Window* window) {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window, &info) == SDL_FALSE || info.subsystem != SDL_SYSWM_X11) {
-    return nullptr;
-  }
-  Display* display = info.info.x11.display;
+std::unique_ptr<X11Framebuffer> X11Framebuffer::For(Display* display, unsigned long window) {
   xcb_connection_t* connection = XGetXCBConnection(display);
   const xcb_query_extension_reply_t* shm = xcb_get_extension_data(connection, &xcb_shm_id);
   if (shm == nullptr || shm->present == 0) {
     return nullptr;
   }
   XWindowAttributes attributes{};
-  if (XGetWindowAttributes(display, info.info.x11.window, &attributes) == 0 ||
+  if (XGetWindowAttributes(display, window, &attributes) == 0 ||
       !SameLayout(connection, attributes)) {
     return nullptr;
   }
-  return std::unique_ptr<X11Framebuffer>(
-      new X11Framebuffer(connection, static_cast<std::uint32_t>(info.info.x11.window),
-                         static_cast<std::uint8_t>(attributes.depth)));
+  return std::unique_ptr<X11Framebuffer>(new X11Framebuffer(
+      connection, static_cast<std::uint32_t>(window), static_cast<std::uint8_t>(attributes.depth)));
 }
 
 X11Framebuffer::X11Framebuffer(xcb_connection_t* connection, std::uint32_t window,

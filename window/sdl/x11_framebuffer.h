@@ -11,14 +11,15 @@
 #include "window/sdl/pixel_block.h"
 
 struct xcb_connection_t;
+using Display = struct _XDisplay;  // NOLINT(bugprone-reserved-identifier): Xlib's name
 
 namespace sunmirrors {
 
 class X11Framebuffer {
  public:
-  // Null where the window is not an X11 one, or its server keeps pixels in another layout than
-  // the canvas's 32-bit xRGB, or has no MIT-SHM.
-  static std::unique_ptr<X11Framebuffer> For(SDL_Window* window);
+  // Null where the window's server keeps pixels in another layout than the canvas's 32-bit xRGB,
+  // or has no MIT-SHM.
+  static std::unique_ptr<X11Framebuffer> For(Display* display, unsigned long window);
   ~X11Framebuffer();
   X11Framebuffer(const X11Framebuffer&) = delete;
   X11Framebuffer& operator=(const X11Framebuffer&) = delete;

@@ -31,6 +31,8 @@ class X11Screen {
   // Asks for RandR's notices on the root window; nullopt when SDL's window is not an X11 one.
   static std::optional<X11Screen> Watch(SDL_Window* window);
 
+  Display* XDisplay() const { return display_; }
+  unsigned long XWindow() const { return window_; }
   // Takes back SDL's XInput2 selection on the window, made for touch screens: the pointer's
   // motions then come as core events, a third of the memory each in a backlog of them, and a
   // touch as the pointer the server makes of it.
