@@ -133,15 +133,12 @@ void CanvasSurface::FillPoints() {
   points_.clear();
 }
 
-void CanvasSurface::MarkChanged(int x1, int y1, int x2, int y2) {
-  const SDL_Rect figure{std::min(x1, x2) - pen_width_, std::min(y1, y2) - pen_width_,
-                        std::abs(x2 - x1) + 2 * pen_width_ + 1,
-                        std::abs(y2 - y1) + 2 * pen_width_ + 1};
-  if (x1 == x2 || y1 == y2 || std::abs(x2 - x1) < tile_ || std::abs(y2 - y1) < tile_) {
-    // Small or straight: its bounding box is as tight as tiles along it would be.
-    MarkTiles(TileOf(figure.x), TileOf(figure.y), TileOf(figure.x + figure.w - 1),
-              TileOf(figure.y + figure.h - 1));
-  }
+SDL_Rect CanvasSurface::Reach(int x1, int y1, int x2, int y2) const {
+  return {std::min(x1, x2) - pen_width_, std::min(y1, y2) - pen_width_,
+          std::abs(x2 - x1) + 2 * pen_width_ + 1, std::abs(y2 - y1) + 2 * pen_width_ + 1};
+}
+
+void CanvasSurface::NoteDrawn(const SDL_Rect& figure) {
   if (SDL_HasIntersection(&figure, &black_) == SDL_TRUE) {
     black_ = {0, 0, 0, 0};
   }
@@ -152,10 +149,26 @@ void CanvasSurface::MarkChanged(int x1, int y1, int x2, int y2) {
   }
 }
 
+void CanvasSurface::MarkRectTiles(const SDL_Rect& figure) {
+  MarkTiles(TileOf(figure.x), TileOf(figure.y), TileOf(figure.x + figure.w - 1),
+            TileOf(figure.y + figure.h - 1));
+}
+
+void CanvasSurface::MarkSegment(int x1, int y1, int x2, int y2) {
+  const SDL_Rect figure = Reach(x1, y1, x2, y2);
+  NoteDrawn(figure);
+  if (x1 == x2 || y1 == y2 || std::abs(x2 - x1) < tile_ || std::abs(y2 - y1) < tile_) {
+    // Small or straight: its bounding box is as tight as tiles along it would be.
+    MarkRectTiles(figure);
+  } else {
+    MarkSegmentTiles(x1, y1, x2, y2);
+  }
+}
+
 void CanvasSurface::MarkArea(int x1, int y1, int x2, int y2) {
-  MarkChanged(x1, y1, x2, y2);
-  MarkTiles(TileOf(std::min(x1, x2) - pen_width_), TileOf(std::min(y1, y2) - pen_width_),
-            TileOf(std::max(x1, x2) + pen_width_), TileOf(std::max(y1, y2) + pen_width_));
+  const SDL_Rect figure = Reach(x1, y1, x2, y2);
+  NoteDrawn(figure);
+  MarkRectTiles(figure);
 }
 
 int CanvasSurface::TileOf(int pixel) const {
@@ -282,8 +295,7 @@ void CanvasSurface::Segment(float x1, float y1, float x2, float y2, Colour colou
       SDL_RenderDrawLine(renderer_.get(), x_a + offset, y_a, x_b + offset, y_b);
     }
   }
-  MarkChanged(x_a, y_a, x_b, y_b);
-  MarkSegmentTiles(x_a, y_a, x_b, y_b);
+  MarkSegment(x_a, y_a, x_b, y_b);
   unchanged_since_.reset();
 }
 

@@ -94,7 +94,13 @@ class CanvasSurface final : public Surface {
   void UseColour(Colour colour);
   // Fills the points waiting, in one call, and forgets them.
   void FillPoints();
-  void MarkChanged(int x1, int y1, int x2, int y2);
+  // What a figure between these pixels may reach, with the pen's width about it.
+  SDL_Rect Reach(int x1, int y1, int x2, int y2) const;
+  // The figure's reach goes into the changed rectangle and out of the known black.
+  void NoteDrawn(const SDL_Rect& figure);
+  void MarkRectTiles(const SDL_Rect& figure);
+  // A segment: the tiles along it, or its reach where that is as tight.
+  void MarkSegment(int x1, int y1, int x2, int y2);
   // A figure that fills the rectangle between the corners (a box, a point, text): every tile it
   // touches, whatever its size.
   void MarkArea(int x1, int y1, int x2, int y2);
