@@ -173,6 +173,66 @@ TEST(CanvasText, PrintingOverAJustClearedBoxGivesThePixelsBlendingGives) {
   }
 }
 
+// Every frame clears the message strip and prints the same line on it again, which may be left
+// undone where it would change no pixel: whatever comes between, the pixels must be those of
+// drawing each step as it comes.
+TEST(CanvasStrip, ClearingAndPrintingItAgainGivesThePixelsOfDrawingEachStep) {
+  using Step = std::function<void(CanvasSurface&)>;
+  const Step strip = [](CanvasSurface& s) { s.Box(0, 0, 299, 12, Black); };
+  auto print_at = [](float x, const char* text, Colour colour) {
+    return Step([=](CanvasSurface& s) {
+      s.SetTextColour(colour);
+      s.SetPrintPosition(x, 0);
+      s.PrintLine(text);
+    });
+  };
+  const Step print = print_at(0, "Press Esc key to EXIT", White);
+  const Step across = [](CanvasSurface& s) { s.Segment(0, 6, 299, 6, Green); };
+  const Step just_below = [](CanvasSurface& s) { s.Segment(0, 16, 299, 16, Green); };
+  const Step clear_of_it = [](CanvasSurface& s) { s.Segment(0, 30, 299, 30, Green); };
+  const Step point_in_it = [](CanvasSurface& s) { s.Point(150, 6, Yellow); };
+  const Step line_below = [](CanvasSurface& s) {
+    s.SetTextColour(White);
+    s.SetPrintPosition(0, 14);
+    s.PrintLine("Press Esc key to EXIT");
+  };
+  struct Case {
+    const char* what;
+    std::vector<Step> steps;
+  };
+  const std::vector<Case> cases = {
+      {"the same frame twice", {strip, print, clear_of_it, strip, print}},
+      {"three frames, one crossing it", {strip, print, strip, across, print, strip, print}},
+      {"a segment across it between frames", {strip, print, across, strip, print}},
+      {"a segment across it after the box", {strip, print, strip, across, print}},
+      {"a segment along its edge after the box", {strip, print, strip, just_below, print}},
+      {"a point in it after the box", {strip, print, strip, point_in_it, print}},
+      {"a line printed under it after the box", {strip, print, strip, line_below, print}},
+      {"the box again and no line", {strip, print, strip}},
+      {"the box twice", {strip, print, strip, strip, print}},
+      {"another line", {strip, print, strip, print_at(0, "Press Esc", White)}},
+      {"the line further along",
+       {strip, print, strip, print_at(40, "Press Esc key to EXIT", White)}},
+      {"the line in another colour",
+       {strip, print, strip, print_at(0, "Press Esc key to EXIT", Green)}},
+      {"a smaller box first",
+       {strip, print, [](CanvasSurface& s) { s.Box(0, 0, 150, 12, Black); }, strip, print}},
+      {"a red box in its place",
+       {strip, print, [](CanvasSurface& s) { s.Box(0, 0, 299, 12, Red); }, print}},
+  };
+  for (const Case& c : cases) {
+    const auto at_once = MakeCanvas(300, 40);
+    const auto step_by_step = MakeCanvas(300, 40);
+    for (const Step& step : c.steps) {
+      step(*at_once);
+      step(*step_by_step);
+      // Taking what changed, as a window does, draws everything asked for so far.
+      (void)step_by_step->TakeChangedTiles();
+    }
+    EXPECT_EQ(AllPixels(*at_once), AllPixels(*step_by_step)) << c.what;
+  }
+}
+
 TEST(CanvasPen, SegmentsAreThreePixelsAcrossAndPointsAThreeByThreeSquare) {
   const auto canvas_owner = MakeCanvas(200, 120);
   CanvasSurface& canvas = *canvas_owner;

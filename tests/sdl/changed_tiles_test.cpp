@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "field/palette.h"
+#include "tests/support/canvas_pixels.h"
 #include "window/form1.h"
 #include "window/sdl/canvas_surface.h"
 
@@ -228,6 +229,27 @@ TEST(ChangedTiles, ASegmentDrawnAgainUnchangedNeedsOnlyTheTilesDrawnIntoSince) {
   EXPECT_GT(again, 0) << "the crossing is drawn back";
   EXPECT_LT(again * 4, first) << "and little else";
   EXPECT_EQ(screen.Stale(), 0);
+}
+
+TEST(ChangedTiles, AStripClearedAndPrintedAgainUnchangedNeedsNone) {
+  auto canvas = MakeCanvas();
+  Screen screen(*canvas);
+  canvas->SetTextColour(White);
+  auto strip = [&](bool print) {
+    canvas->Box(0, 0, 639, 12, Black);
+    if (print) {
+      canvas->SetPrintPosition(0, 0);
+      canvas->PrintLine("Press Esc key to EXIT");
+    }
+  };
+  strip(true);
+  EXPECT_GT(screen.Present(), 0);
+  strip(true);
+  EXPECT_EQ(screen.Present(), 0);
+  strip(false);
+  EXPECT_GT(screen.Present(), 0) << "the line cleared away";
+  EXPECT_EQ(screen.Stale(), 0);
+  EXPECT_EQ(PixelsOf(*canvas, White).size(), 0U);
 }
 
 TEST(ChangedTilesArea, IsFarLessThanTheBoundingBoxOfALongSlantedLine) {

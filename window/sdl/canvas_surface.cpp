@@ -1,5 +1,6 @@
 #include "window/sdl/canvas_surface.h"
 
+#include "field/palette.h"
 #include "field/segment_clip.h"
 
 #include <SDL_ttf.h>
@@ -133,6 +134,19 @@ void CanvasSurface::FillPoints() {
   points_.clear();
 }
 
+void CanvasSurface::DrawWaiting() {
+  FillPoints();
+  ClearWaitingBoxUnder(SDL_Rect{0, 0, Width(), Height()});
+}
+
+void CanvasSurface::ClearWaitingBoxUnder(const SDL_Rect& reach) {
+  if (waiting_box_ && SDL_HasIntersection(&reach, &*waiting_box_) == SDL_TRUE) {
+    const SDL_Rect box = *waiting_box_;
+    waiting_box_.reset();
+    FillBox(box, Black);
+  }
+}
+
 SDL_Rect CanvasSurface::Reach(int x1, int y1, int x2, int y2) const {
   return {std::min(x1, x2) - pen_width_, std::min(y1, y2) - pen_width_,
           std::abs(x2 - x1) + 2 * pen_width_ + 1, std::abs(y2 - y1) + 2 * pen_width_ + 1};
@@ -141,6 +155,9 @@ SDL_Rect CanvasSurface::Reach(int x1, int y1, int x2, int y2) const {
 void CanvasSurface::NoteDrawn(const SDL_Rect& figure) {
   if (SDL_HasIntersection(&figure, &black_) == SDL_TRUE) {
     black_ = {0, 0, 0, 0};
+  }
+  if (strip_ && SDL_HasIntersection(&figure, &strip_->box) == SDL_TRUE) {
+    strip_.reset();
   }
   if (SDL_RectEmpty(&changed_) == SDL_TRUE) {
     changed_ = figure;
@@ -280,6 +297,7 @@ void CanvasSurface::Segment(float x1, float y1, float x2, float y2, Colour colou
   const int y_a = Nearest(ay);
   const int x_b = Nearest(bx);
   const int y_b = Nearest(by);
+  ClearWaitingBoxUnder(Reach(x_a, y_a, x_b, y_b));
   UseColour(colour);
   BeginFigure();
   unchanged_since_ = LastDrawnAs({x_a, y_a, x_b, y_b, colour, pen_width_, figure_});
@@ -310,12 +328,22 @@ void CanvasSurface::Box(float x1, float y1, float x2, float y2, Colour colour) {
   const int top = std::min(row(y1), row(y2));
   const int bottom = std::max(row(y1), row(y2));
   const SDL_Rect box{left, top, right - left + 1, bottom - top + 1};
+  if (colour == Black && strip_ && !waiting_box_ &&
+      SDL_RectEquals(&box, &strip_->box) == SDL_TRUE) {
+    waiting_box_ = box;
+    return;
+  }
+  ClearWaitingBoxUnder(Reach(left, top, right, bottom));
+  FillBox(box, colour);
+}
+
+void CanvasSurface::FillBox(const SDL_Rect& box, Colour colour) {
   FillPoints();
   UseColour(colour);
   SDL_RenderFillRect(renderer_.get(), &box);
   BeginFigure();
-  MarkArea(left, top, right, bottom);
-  if (colour == Rgb(0, 0, 0)) {
+  MarkArea(box.x, box.y, box.x + box.w - 1, box.y + box.h - 1);
+  if (colour == Black) {
     black_ = box;
   }
 }
@@ -327,6 +355,7 @@ void CanvasSurface::Point(float x, float y, Colour colour) {
   }
   const int column = Nearest(x);
   const int row = Nearest(y);
+  ClearWaitingBoxUnder(Reach(column, row, column, row));
   if (!points_.empty() && colour != points_colour_) {
     FillPoints();
   }
@@ -375,22 +404,38 @@ void CanvasSurface::PrintLine(std::string_view text) {
   const PrintedLine& line = Rendered(text);
   if (line.texture && std::isfinite(print_x_) && std::isfinite(print_y_)) {
     const SDL_Rect where{Nearest(print_x_), Nearest(print_y_), line.width, line.height};
-    SDL_Rect cover{0, 0, 0, 0};
-    const bool on_black = line.over_black &&
-                          SDL_IntersectRect(&where, &black_, &cover) == SDL_TRUE &&
-                          SDL_RectEquals(&cover, &where) == SDL_TRUE;
-    // Over black the blend is known: a plain copy, half the cost of blending (frame_bench).
-    SDL_RenderCopy(renderer_.get(), on_black ? line.over_black.get() : line.texture.get(), nullptr,
-                   &where);
-    BeginFigure();
-    MarkArea(where.x, where.y, where.x + where.w - 1, where.y + where.h - 1);
+    if (waiting_box_ && strip_ && strip_->line == text && strip_->colour == text_colour_ &&
+        SDL_RectEquals(&where, &strip_->text) == SDL_TRUE) {
+      // The box and this line would draw the very pixels the strip holds.
+      waiting_box_.reset();
+    } else {
+      Print(line, where);
+    }
   }
   print_x_ = 0;
   print_y_ += static_cast<float>(font_.LineHeight());
 }
 
+void CanvasSurface::Print(const PrintedLine& line, const SDL_Rect& where) {
+  const int right = where.x + where.w - 1;
+  const int bottom = where.y + where.h - 1;
+  ClearWaitingBoxUnder(Reach(where.x, where.y, right, bottom));
+  SDL_Rect cover{0, 0, 0, 0};
+  const bool on_black = line.over_black && SDL_IntersectRect(&where, &black_, &cover) == SDL_TRUE &&
+                        SDL_RectEquals(&cover, &where) == SDL_TRUE;
+  // Over black the blend is known: a plain copy, half the cost of blending (frame_bench).
+  SDL_RenderCopy(renderer_.get(), on_black ? line.over_black.get() : line.texture.get(), nullptr,
+                 &where);
+  const SDL_Rect cleared = black_;
+  BeginFigure();
+  MarkArea(where.x, where.y, right, bottom);
+  if (on_black) {
+    strip_ = PrintedStrip{cleared, where, line.text, line.colour};
+  }
+}
+
 SDL_Surface& CanvasSurface::Pixels() {
-  FillPoints();
+  DrawWaiting();
   SDL_RenderFlush(renderer_.get());
   return *canvas_.surface;
 }
@@ -408,6 +453,7 @@ Colour CanvasSurface::PixelAt(int x, int y) {
 }
 
 std::vector<SDL_Rect> CanvasSurface::TakeChangedTiles() {
+  DrawWaiting();
   std::vector<SDL_Rect> rects;
   // Runs of changed tiles in a row; a run with the same ends as one in the row above extends it.
   std::vector<std::size_t> open;  // rects that reach the row above
@@ -448,6 +494,7 @@ std::vector<SDL_Rect> CanvasSurface::TakeChangedTiles() {
 }
 
 SDL_Rect CanvasSurface::TakeChangedRect() {
+  DrawWaiting();
   const SDL_Rect whole{0, 0, Width(), Height()};
   SDL_Rect visible{0, 0, 0, 0};
   if (SDL_IntersectRect(&changed_, &whole, &visible) == SDL_FALSE) {
@@ -463,7 +510,8 @@ void CanvasSurface::GrowTo(int width, int height) {
     return;
   }
   Pixels32 grown = MakePixels(std::max(width, Width()), std::max(height, Height()));
-  FillPoints();
+  DrawWaiting();
+  strip_.reset();
   SDL_RenderFlush(renderer_.get());
   SDL_SetSurfaceBlendMode(canvas_.surface.get(), SDL_BLENDMODE_NONE);
   SDL_BlitSurface(canvas_.surface.get(), nullptr, grown.surface.get(), nullptr);

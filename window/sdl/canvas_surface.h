@@ -94,6 +94,11 @@ class CanvasSurface final : public Surface {
   void UseColour(Colour colour);
   // Fills the points waiting, in one call, and forgets them.
   void FillPoints();
+  // Draws what waits: the points, and the strip's box.
+  void DrawWaiting();
+  // Before drawing what may reach this far: the strip's box, if it waits there.
+  void ClearWaitingBoxUnder(const SDL_Rect& reach);
+  void FillBox(const SDL_Rect& box, Colour colour);
   // What a figure between these pixels may reach, with the pen's width about it.
   SDL_Rect Reach(int x1, int y1, int x2, int y2) const;
   // The figure's reach goes into the changed rectangle and out of the known black.
@@ -124,6 +129,7 @@ class CanvasSurface final : public Surface {
   // drawn as this figure.
   std::optional<std::uint32_t> LastDrawnAs(const DrawnSegment& segment);
   const PrintedLine& Rendered(std::string_view text);
+  void Print(const PrintedLine& line, const SDL_Rect& where);
 
   Font font_;
   PixelLender lender_;
@@ -143,6 +149,17 @@ class CanvasSurface final : public Surface {
   SDL_Rect changed_{0, 0, 0, 0};
   // An area a black box covered that nothing has been drawn into since.
   SDL_Rect black_{0, 0, 0, 0};
+  // A black box with a line printed on it and nothing drawn into it since. Every frame clears
+  // the message strip and prints the same line there again: that changes no pixel, so the box
+  // waits until something else is drawn into it, and is dropped when that line comes.
+  struct PrintedStrip {
+    SDL_Rect box;
+    SDL_Rect text;  // where the line landed
+    std::string line;
+    Colour colour;
+  };
+  std::optional<PrintedStrip> strip_;
+  std::optional<SDL_Rect> waiting_box_;      // the strip's box asked for again, not drawn yet
   std::vector<std::uint8_t> dirty_tiles_;    // row by row, one flag per tile
   std::vector<std::uint32_t> tile_written_;  // the last figure that drew into each tile
   std::vector<DrawnSegment> drawn_;          // segments as last drawn, the latest ones
