@@ -25,6 +25,11 @@ bool Inside(double x, double y, const SDL_Rect& box) {
   return x >= box.x && x <= box.x + box.w - 1 && y >= box.y && y <= box.y + box.h - 1;
 }
 
+// Rounded down, for a positive divisor.
+long FloorDivide(long n, long d) {
+  return n >= 0 ? n / d : -((-n + d - 1) / d);
+}
+
 int Nearest(double v) {
   return static_cast<int>(std::lround(v));
 }
@@ -253,29 +258,34 @@ void CanvasSurface::MarkTiles(int column1, int row1, int column2, int row2) {
 }
 
 // The tiles a band of the pen's width along the segment touches, row of tiles by row: SDL's
-// lines stray at most half a pixel from the ideal one.
+// lines stray at most half a pixel from the ideal one. Whole numbers only: a frame marks some
+// thousand rows of tiles.
 void CanvasSurface::MarkSegmentTiles(int x1, int y1, int x2, int y2) {
+  if (y1 > y2) {
+    std::swap(x1, x2);
+    std::swap(y1, y2);
+  }
   const int margin = pen_width_;
-  const int low = std::min(y1, y2) - margin;
-  const int high = std::max(y1, y2) + margin;
-  for (int row = std::max(0, TileOf(low)); row <= std::min(tile_rows_ - 1, TileOf(high)); ++row) {
+  const long dx = x2 - x1;
+  const long dy = y2 - y1;
+  const int first = std::max(0, TileOf(y1 - margin));
+  const int last = std::min(tile_rows_ - 1, TileOf(y2 + margin));
+  for (int row = first; row <= last; ++row) {
     // The band strays across the line by up to the margin: for a shallow line that reaches
     // far along it, so the rows of the line within the margin of this row of tiles count.
-    const double from = std::max(row * tile_ - margin, std::min(y1, y2));
-    const double to = std::min(row * tile_ + tile_ - 1 + margin, std::max(y1, y2));
-    double left = std::min(x1, x2);
-    double right = std::max(x1, x2);
-    if (y1 != y2) {
-      const double slope = static_cast<double>(x2 - x1) / (y2 - y1);
-      const double at_from =
-          x1 + (std::clamp<double>(from, std::min(y1, y2), std::max(y1, y2)) - y1) * slope;
-      const double at_to =
-          x1 + (std::clamp<double>(to, std::min(y1, y2), std::max(y1, y2)) - y1) * slope;
-      left = std::min(at_from, at_to);
-      right = std::max(at_from, at_to);
+    const long from = std::max(row * tile_ - margin, y1) - y1;
+    const long to = std::min(row * tile_ + tile_ - 1 + margin, y2) - y1;
+    long left = std::min(x1, x2);
+    long right = std::max(x1, x2);
+    if (dy != 0) {
+      // The line's x at both rows, times dy, rounded outwards.
+      const long at_from = x1 * dy + from * dx;
+      const long at_to = x1 * dy + to * dx;
+      left = FloorDivide(std::min(at_from, at_to), dy);
+      right = -FloorDivide(-std::max(at_from, at_to), dy);
     }
-    MarkTiles(TileOf(static_cast<int>(std::floor(left)) - margin), row,
-              TileOf(static_cast<int>(std::ceil(right)) + margin), row);
+    MarkTiles(TileOf(static_cast<int>(left) - margin), row,
+              TileOf(static_cast<int>(right) + margin), row);
   }
 }
 
