@@ -30,6 +30,18 @@ long FloorDivide(long n, long d) {
   return n >= 0 ? n / d : -((-n + d - 1) / d);
 }
 
+// Rectangles met and joined here rather than in SDL: every figure is noted, 55 in a frame.
+bool Meet(const SDL_Rect& a, const SDL_Rect& b) {
+  return a.w > 0 && a.h > 0 && b.w > 0 && b.h > 0 && a.x < b.x + b.w && b.x < a.x + a.w &&
+         a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+SDL_Rect Join(const SDL_Rect& a, const SDL_Rect& b) {
+  const int left = std::min(a.x, b.x);
+  const int top = std::min(a.y, b.y);
+  return {left, top, std::max(a.x + a.w, b.x + b.w) - left, std::max(a.y + a.h, b.y + b.h) - top};
+}
+
 int Nearest(double v) {
   return static_cast<int>(std::lround(v));
 }
@@ -145,7 +157,7 @@ void CanvasSurface::DrawWaiting() {
 }
 
 void CanvasSurface::ClearWaitingBoxUnder(const SDL_Rect& reach) {
-  if (waiting_box_ && SDL_HasIntersection(&reach, &*waiting_box_) == SDL_TRUE) {
+  if (waiting_box_ && Meet(reach, *waiting_box_)) {
     const SDL_Rect box = *waiting_box_;
     waiting_box_.reset();
     FillBox(box, Black);
@@ -158,17 +170,13 @@ SDL_Rect CanvasSurface::Reach(int x1, int y1, int x2, int y2) const {
 }
 
 void CanvasSurface::NoteDrawn(const SDL_Rect& figure) {
-  if (SDL_HasIntersection(&figure, &black_) == SDL_TRUE) {
+  if (Meet(figure, black_)) {
     black_ = {0, 0, 0, 0};
   }
-  if (strip_ && SDL_HasIntersection(&figure, &strip_->box) == SDL_TRUE) {
+  if (strip_ && Meet(figure, strip_->box)) {
     strip_.reset();
   }
-  if (SDL_RectEmpty(&changed_) == SDL_TRUE) {
-    changed_ = figure;
-  } else {
-    SDL_UnionRect(&changed_, &figure, &changed_);
-  }
+  changed_ = SDL_RectEmpty(&changed_) == SDL_TRUE ? figure : Join(changed_, figure);
 }
 
 void CanvasSurface::MarkRectTiles(const SDL_Rect& figure) {
@@ -242,17 +250,21 @@ void CanvasSurface::MarkTiles(int column1, int row1, int column2, int row2) {
   const int right = std::min(tile_columns_ - 1, std::max(column1, column2));
   const int top = std::max(0, std::min(row1, row2));
   const int bottom = std::min(tile_rows_ - 1, std::max(row1, row2));
+  // A segment drawn again just as before changes no pixel of a tile nothing has been drawn into
+  // since: every figure marks each tile it draws into.
+  const bool every = !unchanged_since_;
+  const std::uint32_t since = unchanged_since_.value_or(0);
+  const std::uint32_t figure = figure_;
   for (int row = top; row <= bottom; ++row) {
+    const std::size_t base =
+        static_cast<std::size_t>(row) * static_cast<std::size_t>(tile_columns_);
+    std::uint8_t* dirty = dirty_tiles_.data() + base;
+    std::uint32_t* written = tile_written_.data() + base;
     for (int column = left; column <= right; ++column) {
-      const std::size_t tile =
-          static_cast<std::size_t>(row) * static_cast<std::size_t>(tile_columns_) +
-          static_cast<std::size_t>(column);
-      // A segment drawn again just as before changes no pixel of a tile nothing has been drawn
-      // into since: every figure marks each tile it draws into.
-      if (!unchanged_since_ || tile_written_[tile] > *unchanged_since_) {
-        dirty_tiles_[tile] = 1;
+      if (every || written[column] > since) {
+        dirty[column] = 1;
       }
-      tile_written_[tile] = figure_;
+      written[column] = figure;
     }
   }
 }
