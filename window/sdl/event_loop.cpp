@@ -244,6 +244,7 @@ class EventLoop {
   }
 
   void Frame() {
+    window_.BeforeDrawing();
     ++frames_;
     drawn_ = true;
     if (gate_.Live() && !device_motion_dropped_) {

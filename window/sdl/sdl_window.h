@@ -87,6 +87,13 @@ class SdlWindow {
   // Puts these rectangles of the canvas on screen at the same places. Throws std::runtime_error
   // when the window cannot be shown at all.
   void Present(SDL_Surface& canvas, const std::vector<SDL_Rect>& rects);
+  // Before drawing into the canvas: where the display shows straight from it, waits until the
+  // last present has been copied, so that no part of the next frame shows with it.
+  void BeforeDrawing() {
+    if (framebuffer_) {
+      framebuffer_->WaitForCopies();
+    }
+  }
 
  private:
   SDL_Window* window_ = nullptr;

@@ -96,6 +96,9 @@ X11Framebuffer::X11Framebuffer(xcb_connection_t* connection, std::uint32_t windo
 }
 
 X11Framebuffer::~X11Framebuffer() {
+  if (copies_) {
+    xcb_discard_reply(connection_, *copies_);
+  }
   xcb_free_gc(connection_, gc_);
   xcb_flush(connection_);
 }
@@ -146,7 +149,7 @@ bool X11Framebuffer::Shows(const void* pixels) const {
   return shown_.pixels != nullptr && shown_.pixels == pixels;
 }
 
-void X11Framebuffer::Put(const std::vector<SDL_Rect>& rects) const {
+void X11Framebuffer::Put(const std::vector<SDL_Rect>& rects) {
   if (shown_.pixels == nullptr) {
     return;
   }
@@ -163,7 +166,20 @@ void X11Framebuffer::Put(const std::vector<SDL_Rect>& rects) const {
                       static_cast<std::int16_t>(part.y), depth_, XCB_IMAGE_FORMAT_Z_PIXMAP,
                       /*send_event=*/0, shown_.segment, 0);
   }
+  // The server answers requests in order, so the answer to this one means the copies are made.
+  if (copies_) {
+    xcb_discard_reply(connection_, *copies_);
+  }
+  copies_ = xcb_get_input_focus(connection_).sequence;
   xcb_flush(connection_);
+}
+
+void X11Framebuffer::WaitForCopies() {
+  if (copies_) {
+    std::free(xcb_get_input_focus_reply(  // NOLINT(cppcoreguidelines-no-malloc): xcb's reply
+        connection_, xcb_get_input_focus_cookie_t{*copies_}, nullptr));
+    copies_.reset();
+  }
 }
 
 }  // namespace sunmirrors

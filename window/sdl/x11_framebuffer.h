@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "window/sdl/pixel_block.h"
@@ -32,7 +33,10 @@ class X11Framebuffer {
   // Whether these are the pixels shown.
   bool Shows(const void* pixels) const;
   // Has the server copy these rectangles of the pixels shown to the same places in the window.
-  void Put(const std::vector<SDL_Rect>& rects) const;
+  // It copies them later: until WaitForCopies, what is drawn into them may be shown too.
+  void Put(const std::vector<SDL_Rect>& rects);
+  // Returns once the server has made every copy asked for so far, at once if it has already.
+  void WaitForCopies();
 
  private:
   class SharedBlock;
@@ -52,6 +56,8 @@ class X11Framebuffer {
   std::uint32_t gc_;
   std::uint8_t depth_;
   Shown shown_;
+  // The request that follows the last copies: its reply comes once they are made.
+  std::optional<unsigned int> copies_;
 };
 
 }  // namespace sunmirrors
