@@ -270,8 +270,8 @@ void CanvasSurface::MarkTiles(int column1, int row1, int column2, int row2) {
 }
 
 // The tiles a band of the pen's width along the segment touches, row of tiles by row: SDL's
-// lines stray at most half a pixel from the ideal one. Whole numbers only: a frame marks some
-// thousand rows of tiles.
+// lines stray at most half a pixel from the ideal one. Whole numbers only: a frame marks hundreds
+// of rows of tiles.
 void CanvasSurface::MarkSegmentTiles(int x1, int y1, int x2, int y2) {
   if (y1 > y2) {
     std::swap(x1, x2);

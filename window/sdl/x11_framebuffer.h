@@ -1,5 +1,5 @@
 // The X11 window's picture in memory shared with the X server: the canvas draws straight into it,
-// and showing a change is a request to copy rectangles of it, without waiting for a reply.
+// and showing a change is a request to copy rectangles of it, answered before the next frame.
 #pragma once
 
 #include <SDL.h>
