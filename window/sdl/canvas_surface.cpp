@@ -422,7 +422,6 @@ const CanvasSurface::PrintedLine& CanvasSurface::Rendered(std::string_view text)
 }
 
 void CanvasSurface::PrintLine(std::string_view text) {
-  FillPoints();
   const PrintedLine& line = Rendered(text);
   if (line.texture && std::isfinite(print_x_) && std::isfinite(print_y_)) {
     const SDL_Rect where{Nearest(print_x_), Nearest(print_y_), line.width, line.height};
@@ -442,6 +441,7 @@ void CanvasSurface::Print(const PrintedLine& line, const SDL_Rect& where) {
   const int right = where.x + where.w - 1;
   const int bottom = where.y + where.h - 1;
   ClearWaitingBoxUnder(Reach(where.x, where.y, right, bottom));
+  FillPoints();
   SDL_Rect cover{0, 0, 0, 0};
   const bool on_black = line.over_black && SDL_IntersectRect(&where, &black_, &cover) == SDL_TRUE &&
                         SDL_RectEquals(&cover, &where) == SDL_TRUE;
