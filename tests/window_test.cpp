@@ -1,11 +1,13 @@
 // The real program in a real window: Xvfb, XTest events, and the screen read back from the server.
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
-#include <csignal>
+#include <sys/shm.h>
+#include <sys/syscall.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +15,7 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -327,6 +330,172 @@ INSTANTIATE_TEST_SUITE_P(
         Sharing{"NotOnAServerWithoutMitShm", {.server_options = {"-extension", "MIT-SHM"}}, false},
         Sharing{"NotFromAnotherIpcNamespace", {.launcher = {"/usr/bin/unshare", "--ipc"}}, false}),
     [](const testing::TestParamInfo<Sharing>& info) { return std::string(info.param.name); });
+
+// The program's canvas as it stands, read straight from the memory it shares with the server:
+// what the next present would show. The largest System V segment the process has mapped (its
+// maps name a segment by its id, in the inode column).
+class SharedCanvas {
+ public:
+  SharedCanvas(pid_t pid, int width, int height) : width_(width), height_(height) {
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    std::string line;
+    std::size_t largest = 0;
+    while (std::getline(maps, line)) {
+      if (line.find("/SYSV") == std::string::npos) {
+        continue;
+      }
+      std::istringstream fields(line);
+      std::string skipped;
+      int id = -1;
+      fields >> skipped >> skipped >> skipped >> skipped >> id;  // range, perms, offset, device
+      shmid_ds about{};
+      if (shmctl(id, IPC_STAT, &about) == 0 && about.shm_segsz > largest) {
+        largest = about.shm_segsz;
+        id_ = id;
+      }
+    }
+    if (id_ >= 0) {
+      void* at = shmat(id_, nullptr, SHM_RDONLY);
+      // NOLINTNEXTLINE(performance-no-int-to-ptr): shmat's failure value
+      pixels_ = at == reinterpret_cast<void*>(-1) ? nullptr : static_cast<const std::uint32_t*>(at);
+      stride_ = static_cast<int>(largest / 4 / static_cast<std::size_t>(height_));
+    }
+  }
+  ~SharedCanvas() {
+    if (pixels_ != nullptr) {
+      shmdt(pixels_);
+    }
+  }
+  SharedCanvas(const SharedCanvas&) = delete;
+  SharedCanvas& operator=(const SharedCanvas&) = delete;
+  SharedCanvas(SharedCanvas&&) = delete;
+  SharedCanvas& operator=(SharedCanvas&&) = delete;
+
+  bool Found() const { return pixels_ != nullptr && stride_ >= width_; }
+
+  Image Picture() const {
+    Image image{width_, height_, {}};
+    for (int y = 0; y < height_; ++y) {
+      for (int x = 0; x < width_; ++x) {
+        const std::uint32_t xrgb =
+            pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(stride_) +
+                    static_cast<std::size_t>(x)];
+        image.pixels.push_back(Rgb(static_cast<std::uint8_t>(xrgb >> 16U),
+                                   static_cast<std::uint8_t>(xrgb >> 8U),
+                                   static_cast<std::uint8_t>(xrgb)));
+      }
+    }
+    return image;
+  }
+
+ private:
+  int width_;
+  int height_;
+  int id_ = -1;
+  int stride_ = 0;
+  const std::uint32_t* pixels_ = nullptr;
+};
+
+// The system call the process's main thread is blocked in, as /proc shows it: its number and
+// arguments, or "running".
+std::string MainThreadCall(pid_t pid) {
+  std::ifstream call("/proc/" + std::to_string(pid) + "/syscall");
+  std::string line;
+  std::getline(call, line);
+  return line;
+}
+
+// Whether the main thread sleeps on the display's connection with no time limit: nothing drawn
+// is waiting to be shown, and it waits for an event or a reply.
+bool WaitsWithoutTimeLimit(pid_t pid) {
+  std::istringstream fields(MainThreadCall(pid));
+  long number = -1;
+  std::string fds;
+  std::string count;
+  unsigned long long limit = 1;
+  fields >> number >> fds >> count >> std::hex >> limit;
+#ifdef SYS_poll
+  if (number == SYS_poll) {
+    return static_cast<int>(static_cast<unsigned int>(limit)) < 0;  // an int timeout of -1
+  }
+#endif
+  return number == SYS_ppoll && limit == 0;  // no timespec
+}
+
+// Where the main thread waits: the poll's descriptors and the stack pointer. Waiting for an event
+// and waiting for a reply are different places.
+std::string WaitingPlace(pid_t pid) {
+  std::istringstream fields(MainThreadCall(pid));
+  std::vector<std::string> words;
+  for (std::string word; fields >> word;) {
+    words.push_back(word);
+  }
+  return words.size() < 3 ? std::string() : words[1] + " " + words[words.size() - 2];
+}
+
+template <typename Done>
+bool WaitUntil(Done done, milliseconds timeout = seconds(10)) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      return false;
+    }
+    std::this_thread::sleep_for(milliseconds(1));
+  }
+  return true;
+}
+
+// The server copies a present from the canvas some time after the request, so a frame drawn
+// before then would show in the present before it. Holding the server keeps the copy from being
+// made: the next move must then be read but not drawn.
+TEST(SharedCanvas, TheNextFrameWaitsUntilTheServerHasCopiedThePresentBeforeIt) {
+  constexpr int Width = 1024;
+  constexpr int Height = 768;
+  Session s(Width, Height);
+  ASSERT_TRUE(s.WaitUntilReady()) << s.program().Stderr();
+  const Moves moves{{700, 100}, {300, 120}, {520, 160}};
+  const auto [shown, expected] = s.MoveThrough({moves[0]});
+  ASSERT_EQ(shown, expected) << Difference(shown, expected);
+  const pid_t pid = s.program().Pid();
+  if (MainThreadCall(pid).empty()) {
+    GTEST_SKIP() << "this machine does not show a child's system calls in /proc";
+  }
+  const SharedCanvas canvas(pid, Width, Height);
+  ASSERT_TRUE(canvas.Found()) << "Xvfb shares memory";
+
+  // The holder of the server can still move the pointer, and the program gets the events.
+  s.x().GrabServer();
+  s.x().MoveTo(moves[1].first, moves[1].second);
+  s.x().Sync();
+  const Image second = Expected(Width, Height, {moves[0], moves[1]});
+  // Drawn, and nothing waits to be shown: presented, though not yet copied.
+  const bool presented =
+      WaitUntil([&] { return canvas.Picture() == second && WaitsWithoutTimeLimit(pid); });
+  const std::string idle = WaitingPlace(pid);
+  bool settled = false;
+  Image held = canvas.Picture();
+  if (presented) {
+    s.x().MoveTo(moves[2].first, moves[2].second);
+    s.x().Sync();
+    // Either the third frame is drawn, or the program waits elsewhere: for the server's reply.
+    settled = WaitUntil([&] {
+      held = canvas.Picture();
+      return held != second || (WaitsWithoutTimeLimit(pid) && WaitingPlace(pid) != idle);
+    });
+  }
+  s.x().UngrabServer();
+  s.x().Sync();
+  ASSERT_TRUE(presented) << "the second frame was not drawn and shown while the server was held; "
+                         << MainThreadCall(pid) << "; " << Difference(held, second);
+  ASSERT_TRUE(settled) << "the third move was neither drawn nor waited on; " << MainThreadCall(pid);
+  EXPECT_EQ(held, second) << "the third frame was drawn before the second was copied: "
+                          << Difference(held, second);
+
+  const Image all = Expected(Width, Height, moves);
+  const Image last = s.WaitFor(all);
+  EXPECT_EQ(last, all) << "once the server is let go: " << Difference(last, all);
+  s.ExpectEscEnds();
+}
 
 struct Ending {
   const char* what;

@@ -326,6 +326,14 @@ void XClient::Sync() {
   XSync(display_, False);
 }
 
+void XClient::GrabServer() {
+  XGrabServer(display_);
+}
+
+void XClient::UngrabServer() {
+  XUngrabServer(display_);
+}
+
 Image XClient::Screen() {
   XWindowAttributes attributes;
   XGetWindowAttributes(display_, DefaultRootWindow(display_), &attributes);

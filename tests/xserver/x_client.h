@@ -78,6 +78,10 @@ class XClient {
   void CoverAndUncover(int x, int y, int width, int height);
   // Waits until the server has carried out every request sent so far.
   void Sync();
+  // Holds the server: it then carries out this client's requests only, though it still sends
+  // every client its events.
+  void GrabServer();
+  void UngrabServer();
 
   Image Screen();
   // This rectangle of the screen.
