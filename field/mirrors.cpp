@@ -1,5 +1,6 @@
 #include "field/mirrors.h"
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 
@@ -61,12 +62,31 @@ void DrawFigures(const FieldState& field, Surface& surface, const MirrorFields& 
   surface.Segment(field.XX, field.YY, m.PivotX, m.PivotY, Green);
 }
 
+// 37 points: 0 and 360 degrees land on the same spot.
+inline constexpr int RingPoints = 360 / RingStepDegrees + 1;
+
+struct RingOffset {
+  double x;
+  double y;
+};
+
+// Every frame draws the ring: its offsets from the target are worked out once.
+const std::array<RingOffset, RingPoints>& RingOffsets() {
+  static const std::array<RingOffset, RingPoints> offsets = [] {
+    std::array<RingOffset, RingPoints> made{};
+    for (int k = 0; k < RingPoints; ++k) {
+      const double r = Radians(k * RingStepDegrees);
+      made.at(k) = {std::cos(r) * RingRadius, std::sin(r) * RingRadius};
+    }
+    return made;
+  }();
+  return offsets;
+}
+
 void DrawTargetRing(const FieldState& field, Surface& surface) {
-  // 37 points: 0 and 360 degrees land on the same spot.
-  for (int i = 0; i <= 360; i += RingStepDegrees) {
-    const double r = Radians(i);
-    surface.Point(static_cast<float>(field.XX + std::cos(r) * RingRadius),
-                  static_cast<float>(field.YY + std::sin(r) * RingRadius), Red);
+  for (const RingOffset& offset : RingOffsets()) {
+    surface.Point(static_cast<float>(field.XX + offset.x), static_cast<float>(field.YY + offset.y),
+                  Red);
   }
 }
 
