@@ -81,9 +81,10 @@ void UseColour(SDL_Renderer* renderer, Colour colour) {
 
 // The least any canvas drawing these frames with SDL does: each segment as the pen's band of
 // lines, the points in one fill per colour. The message strip is left out: on this path no ray
-// reaches it, and the canvas leaves it as it is.
-void DrawWithSdlAlone(SDL_Renderer* renderer, const std::vector<Call>& frame, int pen) {
-  std::vector<SDL_Rect> points;
+// reaches it, and the canvas leaves it as it is. `points` is only room, kept from frame to frame.
+void DrawWithSdlAlone(SDL_Renderer* renderer, const std::vector<Call>& frame, int pen,
+                      std::vector<SDL_Rect>& points) {
+  points.clear();
   Colour points_colour = 0;
   auto fill_points = [&] {
     if (!points.empty()) {
@@ -129,12 +130,13 @@ bool DrawsTheCanvasPicture(const RecordedFrames& recorded, SDL_Renderer* rendere
   CanvasSurface& canvas = *owned;
   Form1 form(std::move(owned));
   form.Form_Initialize();
-  DrawWithSdlAlone(renderer, recorded.start, recorded.pen);
+  std::vector<SDL_Rect> points;
+  DrawWithSdlAlone(renderer, recorded.start, recorded.pen, points);
   for (const auto& [x, y] : CircleAround(pixels.w, pixels.h)) {
     form.Main(x, y, 0);
   }
   for (const auto& frame : recorded.frames) {
-    DrawWithSdlAlone(renderer, frame, recorded.pen);
+    DrawWithSdlAlone(renderer, frame, recorded.pen, points);
   }
   const SDL_Surface& drawn = canvas.Pixels();
   auto row = [](const SDL_Surface& s, int y) {
@@ -170,9 +172,11 @@ void SdlAlone(benchmark::State& state) {
     state.SkipWithError("SDL alone draws another picture than the canvas");
     return;
   }
+  std::vector<SDL_Rect> points;
   std::size_t i = 0;
   for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop
-    DrawWithSdlAlone(renderer.get(), recorded.frames[i++ % recorded.frames.size()], recorded.pen);
+    DrawWithSdlAlone(renderer.get(), recorded.frames[i++ % recorded.frames.size()], recorded.pen,
+                     points);
     benchmark::DoNotOptimize(pixels.pixels);
   }
   state.SetItemsProcessed(state.iterations());
