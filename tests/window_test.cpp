@@ -25,6 +25,7 @@
 #include "tests/xserver/child_process.h"
 #include "tests/xserver/frame_count.h"
 #include "tests/xserver/session_bus.h"
+#include "tests/xserver/wait_until.h"
 #include "tests/xserver/x_client.h"
 #include "tests/xserver/xvfb.h"
 #include "window/form1.h"
@@ -281,16 +282,26 @@ TEST(RealWindow, NothingDrawnIsLostWhenCoveredOrResized) {
   EXPECT_EQ(shown, expected) << "after shrinking and growing: " << Difference(shown, expected);
 }
 
-// Whether the program has memory shared with the X server mapped.
-bool MapsSharedMemory(pid_t pid) {
+// The System V segments the process has mapped, by id: its maps name a segment so, in the inode
+// column.
+std::vector<int> SharedSegments(pid_t pid) {
   std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
-  std::string line;
-  while (std::getline(maps, line)) {
+  std::vector<int> ids;
+  for (std::string line; std::getline(maps, line);) {
     if (line.find("/SYSV") != std::string::npos) {
-      return true;
+      std::istringstream fields(line);
+      std::string skipped;
+      int id = -1;
+      fields >> skipped >> skipped >> skipped >> skipped >> id;  // range, perms, offset, device
+      ids.push_back(id);
     }
   }
-  return false;
+  return ids;
+}
+
+// Whether the program has memory shared with the X server mapped.
+bool MapsSharedMemory(pid_t pid) {
+  return !SharedSegments(pid).empty();
 }
 
 // Whether this machine lets the tests start a program in an IPC namespace of its own.
@@ -332,22 +343,12 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<Sharing>& info) { return std::string(info.param.name); });
 
 // The program's canvas as it stands, read straight from the memory it shares with the server:
-// what the next present would show. The largest System V segment the process has mapped (its
-// maps name a segment by its id, in the inode column).
+// what the next present would show. The largest System V segment the process has mapped.
 class SharedCanvas {
  public:
   SharedCanvas(pid_t pid, int width, int height) : width_(width), height_(height) {
-    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
-    std::string line;
     std::size_t largest = 0;
-    while (std::getline(maps, line)) {
-      if (line.find("/SYSV") == std::string::npos) {
-        continue;
-      }
-      std::istringstream fields(line);
-      std::string skipped;
-      int id = -1;
-      fields >> skipped >> skipped >> skipped >> skipped >> id;  // range, perms, offset, device
+    for (const int id : SharedSegments(pid)) {
       shmid_ds about{};
       if (shmctl(id, IPC_STAT, &about) == 0 && about.shm_segsz > largest) {
         largest = about.shm_segsz;
@@ -405,44 +406,35 @@ std::string MainThreadCall(pid_t pid) {
   return line;
 }
 
-// Whether the main thread sleeps on the display's connection with no time limit: nothing drawn
-// is waiting to be shown, and it waits for an event or a reply.
-bool WaitsWithoutTimeLimit(pid_t pid) {
-  std::istringstream fields(MainThreadCall(pid));
-  long number = -1;
-  std::string fds;
-  std::string count;
-  unsigned long long limit = 1;
-  fields >> number >> fds >> count >> std::hex >> limit;
-#ifdef SYS_poll
-  if (number == SYS_poll) {
-    return static_cast<int>(static_cast<unsigned int>(limit)) < 0;  // an int timeout of -1
-  }
-#endif
-  return number == SYS_ppoll && limit == 0;  // no timespec
-}
+// Where the main thread sleeps, read once: whether on the display's connection with no time limit
+// (nothing drawn is waiting to be shown; it waits for an event or a reply), and the place, the
+// poll's descriptors and the stack pointer: waiting for an event and for a reply differ there.
+struct MainThreadWait {
+  bool untimed = false;
+  std::string place;
+};
 
-// Where the main thread waits: the poll's descriptors and the stack pointer. Waiting for an event
-// and waiting for a reply are different places.
-std::string WaitingPlace(pid_t pid) {
+MainThreadWait WaitOf(pid_t pid) {
   std::istringstream fields(MainThreadCall(pid));
   std::vector<std::string> words;
   for (std::string word; fields >> word;) {
     words.push_back(word);
   }
-  return words.size() < 3 ? std::string() : words[1] + " " + words[words.size() - 2];
-}
-
-template <typename Done>
-bool WaitUntil(Done done, milliseconds timeout = seconds(10)) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      return false;
-    }
-    std::this_thread::sleep_for(milliseconds(1));
+  MainThreadWait wait;
+  if (words.size() < 4) {
+    return wait;  // running, or unreadable
   }
-  return true;
+  const long number = std::stol(words[0]);
+  const unsigned long long limit = std::stoull(words[3], nullptr, 16);
+  wait.place = words[1] + " " + words[words.size() - 2];
+#ifdef SYS_poll
+  if (number == SYS_poll) {
+    wait.untimed = static_cast<int>(static_cast<unsigned int>(limit)) < 0;  // an int timeout of -1
+    return wait;
+  }
+#endif
+  wait.untimed = number == SYS_ppoll && limit == 0;  // no timespec
+  return wait;
 }
 
 // The server copies a present from the canvas some time after the request, so a frame drawn
@@ -470,8 +462,8 @@ TEST(SharedCanvas, TheNextFrameWaitsUntilTheServerHasCopiedThePresentBeforeIt) {
   const Image second = Expected(Width, Height, {moves[0], moves[1]});
   // Drawn, and nothing waits to be shown: presented, though not yet copied.
   const bool presented =
-      WaitUntil([&] { return canvas.Picture() == second && WaitsWithoutTimeLimit(pid); });
-  const std::string idle = WaitingPlace(pid);
+      WaitUntil([&] { return canvas.Picture() == second && WaitOf(pid).untimed; });
+  const std::string idle = WaitOf(pid).place;
   bool settled = false;
   Image held = canvas.Picture();
   if (presented) {
@@ -480,7 +472,8 @@ TEST(SharedCanvas, TheNextFrameWaitsUntilTheServerHasCopiedThePresentBeforeIt) {
     // Either the third frame is drawn, or the program waits elsewhere: for the server's reply.
     settled = WaitUntil([&] {
       held = canvas.Picture();
-      return held != second || (WaitsWithoutTimeLimit(pid) && WaitingPlace(pid) != idle);
+      const MainThreadWait wait = WaitOf(pid);
+      return held != second || (wait.untimed && wait.place != idle);
     });
   }
   s.x().UngrabServer();

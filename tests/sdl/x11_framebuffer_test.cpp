@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "field/palette.h"
+#include "tests/xserver/wait_until.h"
 #include "tests/xserver/x_client.h"
 #include "tests/xserver/xvfb.h"
 #include "window/sdl/x11_framebuffer.h"
@@ -38,18 +39,6 @@ bool Sleeping(pid_t thread) {
   std::getline(stat, line);
   const auto name_end = line.rfind(')');
   return name_end != std::string::npos && line.size() > name_end + 2 && line[name_end + 2] == 'S';
-}
-
-template <typename Done>
-bool WaitUntil(Done done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      return false;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
 }
 
 struct DisplayClose {
@@ -106,7 +95,8 @@ TEST_F(SharedPicture, TheNextFrameIsDrawnOnlyOnceThePresentBeforeItIsCopied) {
     drawn = true;
   });
   // Either the frame was drawn at once, or the drawing thread is held in the wait.
-  const bool settled = WaitUntil([&] { return drawn || (drawer != 0 && Sleeping(drawer)); });
+  const bool settled =
+      testing_x::WaitUntil([&] { return drawn || (drawer != 0 && Sleeping(drawer)); });
   XUngrabServer(holder.get());
   XSync(holder.get(), False);
   next_frame.join();
