@@ -595,6 +595,18 @@ TEST(RefusesToStartWithoutAFont, WithOneLineAndStatusOne) {
   std::filesystem::remove_all(dir);
 }
 
+// Whether the process ignores this signal, as /proc/<pid>/status lists it.
+bool Ignores(pid_t pid, int signal) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("SigIgn:", 0) == 0) {
+      const unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
+      return (mask >> (signal - 1) & 1U) != 0;
+    }
+  }
+  return false;
+}
+
 class DyingDisplay : public testing::TestWithParam<bool> {};
 
 TEST_P(DyingDisplay, EndsTheProgramWithStatusOneAndOneLine) {
@@ -602,6 +614,9 @@ TEST_P(DyingDisplay, EndsTheProgramWithStatusOneAndOneLine) {
   ASSERT_TRUE(s.WaitUntilReady()) << s.program().Stderr();
   const auto [shown, expected] = s.MoveThrough({{700, 100}});
   ASSERT_EQ(shown, expected) << Difference(shown, expected);
+  // A write that meets the closed connection would otherwise end it by SIGPIPE, silently: seen
+  // now and then in the middle of a flood.
+  EXPECT_TRUE(Ignores(s.program().Pid(), SIGPIPE));
   if (GetParam()) {
     Flood(s.x(), 10000);
   }

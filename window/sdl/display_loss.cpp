@@ -4,6 +4,7 @@
 #include <X11/Xlib.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -20,6 +21,12 @@ int OnDisplayLost(Display* display) {
 }
 
 }  // namespace
+
+void SurviveClosedConnections() {
+  // Writing to an X server that has gone raises SIGPIPE, which ends the program silently before
+  // Xlib can report the loss.
+  std::signal(SIGPIPE, SIG_IGN);
+}
 
 void EndWhenDisplayIsLost() {
   const char* driver = SDL_GetCurrentVideoDriver();

@@ -3,6 +3,10 @@
 
 namespace sunmirrors {
 
+// A write to a display's connection that the other end has closed fails instead of killing the
+// program with SIGPIPE, so that the loss is seen and reported. Call before anything connects.
+void SurviveClosedConnections();
+
 // Takes effect when SDL drives X11; other video drivers are left as they are.
 void EndWhenDisplayIsLost();
 

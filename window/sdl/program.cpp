@@ -22,6 +22,7 @@ constexpr const char* Usage =
 
 int Run() {
   using namespace sunmirrors;
+  SurviveClosedConnections();
   FontSearch font_search;
   const SdlVideo video;
   EndWhenDisplayIsLost();
