@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <stdexcept>
+#include <string>
 #include <utility>
 
 namespace sunmirrors {
@@ -72,7 +74,14 @@ CanvasSurface::Pixels32 CanvasSurface::MakePixels(int width, int height) const {
     made.block = lender_(stride, height);
   }
   if (!made.block) {
-    made.block = std::make_unique<HeapBlock>(stride, height);
+    try {
+      made.block = std::make_unique<HeapBlock>(stride, height);
+    } catch (const std::bad_alloc&) {
+      throw std::runtime_error("not enough memory for a " + std::to_string(width) + " x " +
+                               std::to_string(height) + " canvas (" +
+                               std::to_string(static_cast<long long>(stride) * height * 4 >> 20) +
+                               " MiB)");
+    }
   }
   if (!made.block->ShowsBlack()) {
     std::fill_n(made.block->Data(),

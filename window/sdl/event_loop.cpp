@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "window/sdl/pointer_gate.h"
+#include "window/sdl/quit_signals.h"
 
 namespace sunmirrors {
 namespace {
@@ -76,19 +77,36 @@ using Clock = std::chrono::steady_clock;
 
 // Events between two rests past which the display's connection may have kept a backlog's memory.
 constexpr std::uint64_t BacklogWorthFreeing = 4096;
+// Inputs kept waiting past which their room goes back to the system at rest.
+constexpr std::size_t BacklogRoomWorthFreeing = 65536;
+// While a backlog is drawn the display's events are still read this often: a Wayland compositor
+// drops a client that leaves them unread until its buffer for it is full.
+constexpr Clock::duration ReadEvery = std::chrono::microseconds(500);
 
-// How often the display shows a new picture; 60 Hz where it does not say.
-Clock::duration RefreshInterval() {
-  SDL_DisplayMode mode{};
-  const int hz =
-      SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0 ? mode.refresh_rate : 60;
-  return std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(1)) / hz;
-}
+// What an event asks of the loop, kept in arrival order until it is handled.
+struct Input {
+  enum class Kind : std::uint8_t {
+    Motion,
+    Press,
+    Key,
+    Quit,
+    Exposed,
+    Resized,
+    DeviceMotion,
+    ScreenChange,
+  };
+  Kind kind;
+  std::int16_t code = 0;   // buttons held, the button pressed, or the key's character
+  std::int16_t shift = 0;  // the modifiers as the event came
+  int x = 0;
+  int y = 0;
+};
 
-// Every event is handled as SDL reads it from the display, in order, inside SDL's event filter,
-// and none is queued: SDL's queue holds 65,535 events and drops the rest under a flood. The
-// loop itself only sleeps and shows what was drawn, at most once per display refresh while
-// events keep coming, and at once for an event after rest.
+// Every event is taken from SDL as SDL reads it from the display, inside SDL's event filter, and
+// kept in the loop's own backlog: SDL's queue holds 65,535 events and drops the rest under a
+// flood. The loop handles the backlog in order, one frame for every pointer event, reads the
+// display again while it draws, and shows what a batch drew as soon as the batch is done: no
+// clock decides when. A quit signal ends it before any backlog.
 class EventLoop {
  public:
   EventLoop(SdlWindow& window, ScaledSurface& surface, Form1& form)
@@ -96,12 +114,18 @@ class EventLoop {
         surface_(surface),
         form_(form),
         gate_(window.ReportsDeviceMotion()),
-        present_while_reading_(window.PresentsWhileReading()),
         waits_itself_(window.WaitsForEventsItself()),
-        wake_(SDL_RegisterEvents(1)),
-        refresh_(RefreshInterval()) {
+        wake_(SDL_RegisterEvents(1)) {
     if (wake_ == static_cast<Uint32>(-1)) {
       throw std::runtime_error("SDL has no event type left for the frame cycle");
+    }
+    // Setting a filter empties SDL's queue: what came while the window was shown is kept first.
+    SDL_Event queued[64];
+    int taken = 0;
+    while ((taken = SDL_PeepEvents(queued, 64, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT)) > 0) {
+      for (int i = 0; i < taken; ++i) {
+        Record(queued[i]);
+      }
     }
     SDL_SetEventFilter(Filter, this);
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
@@ -116,33 +140,65 @@ class EventLoop {
   EventLoop& operator=(EventLoop&&) = delete;
 
   int Run() {
-    Loop();
+    const int status = Loop();
     if (FrameCountAsked()) {
       std::printf("frames: %llu\n", static_cast<unsigned long long>(frames_));
       std::fflush(stdout);
     }
-    return 0;
+    return status;
   }
 
  private:
   static int Filter(void* loop, SDL_Event* event) {
     auto& self = *static_cast<EventLoop*>(loop);
-    // Handled here and dropped; the loop's wake-up goes into the queue past the filter.
-    if (!self.ended_) {
-      self.Handle(*event);
-    }
-    if (!self.ended_ && self.drawn_ && self.present_while_reading_ &&
-        Clock::now() >= self.last_shown_ + self.refresh_) {
-      // SDL reads a flood in one go: the picture is shown as it goes, once a refresh.
-      self.Show();
-    }
-    if ((self.ended_ || self.drawn_) && !self.waits_itself_) {
+    self.Record(*event);
+    if (!self.waits_itself_) {
       self.Wake();
     }
-    return 0;
+    return 0;  // dropped: the loop's wake-up goes into the queue past the filter
   }
 
-  // Puts the one wake-up in the queue that ends the loop's sleep, past the filter.
+  // Keeps what the event asks for. A notice's message lives only as long as the filter's call.
+  void Record(const SDL_Event& event) {
+    switch (event.type) {
+      case SDL_QUIT:
+        backlog_.push_back({Input::Kind::Quit});
+        break;
+      case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
+          backlog_.push_back({Input::Kind::Quit});
+        } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED) {
+          backlog_.push_back({Input::Kind::Exposed});
+        } else if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+          backlog_.push_back({Input::Kind::Resized});
+        }
+        break;
+      case SDL_SYSWMEVENT:
+        if (window_.IsDeviceMotion(*event.syswm.msg)) {
+          backlog_.push_back({Input::Kind::DeviceMotion});
+        } else if (window_.IsScreenChange(*event.syswm.msg)) {
+          backlog_.push_back({Input::Kind::ScreenChange});
+        }
+        break;
+      case SDL_MOUSEMOTION:
+        backlog_.push_back({Input::Kind::Motion, ButtonsHeld(event.motion.state), ShiftState(),
+                            event.motion.x, event.motion.y});
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+        backlog_.push_back({Input::Kind::Press, ButtonPressed(event.button.button), ShiftState(),
+                            event.button.x, event.button.y});
+        break;
+      case SDL_KEYDOWN:
+        if (const auto code = CharacterCode(event.key.keysym)) {
+          backlog_.push_back({Input::Kind::Key, *code});
+        }
+        break;
+      default:
+        break;
+    }
+  }
+
+  // Puts the one wake-up in the queue that ends SDL's wait, past the filter.
   void Wake() {
     if (wake_queued_) {
       return;
@@ -152,7 +208,20 @@ class EventLoop {
     wake_queued_ = SDL_PeepEvents(&wake, 1, SDL_ADDEVENT, 0, 0) == 1;
   }
 
-  void Loop() {
+  void Read() {
+    SDL_PumpEvents();
+    last_read_ = Clock::now();
+  }
+
+  // The exit status once the loop is to end, else nothing.
+  std::optional<int> Ending() const {
+    if (quit_.Signalled()) {
+      return 0;
+    }
+    return status_;
+  }
+
+  int Loop() {
     // Sizes the window took while it was being shown came before the filter was there.
     FitCanvas();
     MeasureScreen();
@@ -163,33 +232,43 @@ class EventLoop {
     } else {
       Show();
     }
-    SDL_Event event;
     for (;;) {
-      // Sleeps until something happens: no timer is armed while the pointer rests.
-      if (!due_) {
-        AtRest();
+      Read();
+      if (const auto status = Ending()) {
+        return *status;
       }
-      if (waits_itself_) {
-        window_.WaitForEvents(due_ ? MillisecondsToDue() : -1);
-        SDL_PumpEvents();
-      } else if (due_) {
-        // Either returns with the wake-up, or without any event once the filter has taken all.
-        SDL_WaitEventTimeout(&event, MillisecondsToDue());
-      } else {
-        SDL_WaitEvent(&event);
+      // The batch is what had come by now; what comes while it is drawn is the next one.
+      const std::size_t batch = backlog_.size();
+      while (next_ < batch) {
+        Handle(backlog_[next_++]);
+        if (const auto status = Ending()) {
+          return *status;
+        }
+        if (Clock::now() - last_read_ >= ReadEvery) {
+          Read();
+        }
       }
-      wake_queued_ = false;
-      if (ended_) {
-        return;
-      }
-      if (drawn_ && !due_) {
-        // The first frame after a present waits for the next refresh; after rest that is now.
-        due_ = last_shown_ + refresh_;
-      }
-      if (due_ && Clock::now() >= *due_) {
+      if (drawn_) {
         Show();
       }
+      if (next_ == backlog_.size()) {
+        backlog_.clear();
+        next_ = 0;
+        AtRest();
+        Sleep();
+      }
     }
+  }
+
+  // Sleeps until the display or a signal has something: no timer is armed.
+  void Sleep() {
+    if (waits_itself_) {
+      window_.WaitForEvents(quit_.Descriptor());
+      return;
+    }
+    SDL_Event event;
+    SDL_WaitEvent(&event);
+    wake_queued_ = false;
   }
 
   // A flood has been handled and shown: what holding its backlog took goes back to the system.
@@ -197,50 +276,59 @@ class EventLoop {
     if (frames_ - frames_at_rest_ >= BacklogWorthFreeing) {
       window_.ReleaseEventMemory();
     }
+    if (backlog_.capacity() > BacklogRoomWorthFreeing) {
+      backlog_.shrink_to_fit();
+    }
     frames_at_rest_ = frames_;
   }
 
-  int MillisecondsToDue() const {
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(*due_ - Clock::now());
-    return static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
-  }
-
-  void Handle(const SDL_Event& event) {
-    switch (event.type) {
-      case SDL_QUIT:
-        ended_ = true;
+  void Handle(const Input& input) {
+    switch (input.kind) {
+      case Input::Kind::Quit:
+        status_ = window_.DisplayLost() ? LostDisplay() : 0;
+        return;
+      case Input::Kind::Exposed:
+        ShowAllNext();
         break;
-      case SDL_WINDOWEVENT:
-        OnWindowEvent(event.window);
+      case Input::Kind::Resized:
+        // Also a new scale of the output: Wayland tells of one as a new size of the buffer.
+        FitCanvas();
+        ShowAllNext();
+        MeasureScreen();
         break;
-      case SDL_SYSWMEVENT:
-        OnNotice(*event.syswm.msg);
+      case Input::Kind::DeviceMotion:
+        gate_.DeviceMoved();
         break;
-      case SDL_MOUSEMOTION:
+      case Input::Kind::ScreenChange:
+        window_.FollowScreen();
+        MeasureScreen();
+        break;
+      case Input::Kind::Motion:
         // The window appearing or moving under a resting pointer is not a move of the sun.
-        if (gate_.Moved(event.motion.x, event.motion.y)) {
+        if (gate_.Moved(input.x, input.y)) {
           Frame();
-          form_.Form_MouseMove(ButtonsHeld(event.motion.state), ShiftState(),
-                               static_cast<float>(event.motion.x),
-                               static_cast<float>(event.motion.y));
+          form_.Form_MouseMove(input.code, input.shift, static_cast<float>(input.x),
+                               static_cast<float>(input.y));
         }
         break;
-      case SDL_MOUSEBUTTONDOWN:
-        gate_.Pressed(event.button.x, event.button.y);
+      case Input::Kind::Press:
+        gate_.Pressed(input.x, input.y);
         Frame();
-        form_.Form_MouseDown(ButtonPressed(event.button.button), ShiftState(),
-                             static_cast<float>(event.button.x),
-                             static_cast<float>(event.button.y));
+        form_.Form_MouseDown(input.code, input.shift, static_cast<float>(input.x),
+                             static_cast<float>(input.y));
         break;
-      case SDL_KEYDOWN:
-        if (const auto code = CharacterCode(event.key.keysym)) {
-          form_.Form_KeyPress(*code);
-        }
-        break;
-      default:
+      case Input::Kind::Key:
+        form_.Form_KeyPress(input.code);
         break;
     }
-    ended_ = ended_ || surface_.Ended();
+    if (surface_.Ended()) {
+      status_ = 0;
+    }
+  }
+
+  static int LostDisplay() {
+    std::fputs("sunmirrors: lost the connection to the display\n", stderr);
+    return 1;
   }
 
   void Frame() {
@@ -252,33 +340,6 @@ class EventLoop {
       // many events under a flood.
       window_.StopDeviceMotion();
       device_motion_dropped_ = true;
-    }
-  }
-
-  void OnNotice(const SDL_SysWMmsg& message) {
-    if (window_.IsDeviceMotion(message)) {
-      gate_.DeviceMoved();
-    } else if (window_.FollowScreen(message)) {
-      MeasureScreen();
-    }
-  }
-
-  void OnWindowEvent(const SDL_WindowEvent& event) {
-    switch (event.event) {
-      case SDL_WINDOWEVENT_EXPOSED:
-        ShowAllNext();
-        break;
-      case SDL_WINDOWEVENT_SIZE_CHANGED:
-        // Also a new scale of the output: Wayland tells of one as a new size of the buffer.
-        FitCanvas();
-        ShowAllNext();
-        MeasureScreen();
-        break;
-      case SDL_WINDOWEVENT_CLOSE:
-        ended_ = true;
-        break;
-      default:
-        break;
     }
   }
 
@@ -309,27 +370,25 @@ class EventLoop {
       show_all_ = false;
     }
     window_.Present(canvas.Pixels(), changed);
-    last_shown_ = Clock::now();
     drawn_ = false;
-    due_.reset();
   }
 
   SdlWindow& window_;
   ScaledSurface& surface_;  // Form1 owns it
   Form1& form_;
   PointerGate gate_;
-  bool present_while_reading_;      // the window may be shown from inside SDL's reading of events
-  bool waits_itself_;               // sleeps on the display's connection, not in SDL's wait
-  Uint32 wake_;                     // the event type that ends the loop's sleep
-  Clock::duration refresh_;         // the least time between two presents
-  Clock::time_point last_shown_{};  // when the window last got a new picture
-  std::optional<Clock::time_point> due_;  // when what was drawn since is to be shown
-  std::uint64_t frames_ = 0;              // pointer events handed to Form1
-  std::uint64_t frames_at_rest_ = 0;      // frames_ when the loop last went to sleep
-  bool drawn_ = false;                    // something not yet shown was drawn
+  QuitListener quit_;
+  bool waits_itself_;  // sleeps on the display's connection, not in SDL's wait
+  Uint32 wake_;        // the event type that ends SDL's wait
+  std::vector<Input> backlog_;
+  std::size_t next_ = 0;  // the first input of the backlog not yet handled
+  Clock::time_point last_read_{};
+  std::optional<int> status_;         // set once the program is to end
+  std::uint64_t frames_ = 0;          // pointer events handed to Form1
+  std::uint64_t frames_at_rest_ = 0;  // frames_ when the loop last went to sleep
+  bool drawn_ = false;                // something not yet shown was drawn
   bool show_all_ = true;
   bool wake_queued_ = false;
-  bool ended_ = false;
   bool device_motion_dropped_ = false;
 };
 

@@ -1,16 +1,24 @@
 // sunmirrors: the mouse pointer is the sun, and three mirrors turn to reflect it onto a target.
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <new>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "window/form1.h"
+#include "window/sdl/display_choice.h"
 #include "window/sdl/display_loss.h"
 #include "window/sdl/event_loop.h"
 #include "window/sdl/font.h"
 #include "window/sdl/font_search.h"
+#include "window/sdl/printable.h"
+#include "window/sdl/quit_signals.h"
 #include "window/sdl/scaled_surface.h"
 #include "window/sdl/sdl_video.h"
 #include "window/sdl/sdl_window.h"
@@ -20,14 +28,30 @@ namespace {
 constexpr const char* Usage =
     "usage: sunmirrors (no options: move the pointer to move the sun, Esc ends)\n";
 
+// Opening a display and making a window wait on the display's answers; one that never answers
+// is given up on after this long.
+constexpr std::chrono::seconds DisplayPatience{5};
+
+std::string NoAnswer() {
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  const char* name = x11 != nullptr && *x11 != '\0' ? x11 : wayland;
+  return "sunmirrors: the display " + (name != nullptr ? sunmirrors::Printable(name) + " " : "") +
+         "did not answer within " + std::to_string(DisplayPatience.count()) + " seconds\n";
+}
+
 int Run() {
   using namespace sunmirrors;
   SurviveClosedConnections();
+  std::optional<DisplayDeadline> deadline(std::in_place, NoAnswer(), DisplayPatience);
+  // Before the font search's thread: the choice may set the environment and take stderr.
+  const DisplayChoice choice = ChooseDisplay();
   FontSearch font_search;
-  const SdlVideo video;
+  const SdlVideo video(choice);
   EndWhenDisplayIsLost();
   Font font = font_search.Take();
   SdlWindow window(video.Driver());
+  deadline.reset();
   // The field works in the desktop's pixels; the canvas has the window buffer's device pixels.
   const SDL_Point pixels = window.PixelSize();
   const SDL_Point screen = window.ScreenSize();
@@ -48,6 +72,7 @@ int Run() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  sunmirrors::EndOnQuitSignals();
   if (argc > 1) {
     const bool asked = std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0;
     std::fputs(Usage, asked ? stdout : stderr);
@@ -55,6 +80,9 @@ int main(int argc, char** argv) {
   }
   try {
     return Run();
+  } catch (const std::bad_alloc&) {
+    std::fputs("sunmirrors: not enough memory\n", stderr);
+    return 1;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "sunmirrors: %s\n", e.what());
     return 1;

@@ -3,22 +3,23 @@
 
 #include <string>
 
+#include "window/sdl/display_choice.h"
+
 namespace sunmirrors {
 
 // Held open for the program's lifetime.
 class SdlVideo {
  public:
-  // Opens a display: X11 where DISPLAY is set, else (or when that fails) Wayland where
-  // WAYLAND_DISPLAY is, unless SDL_VIDEODRIVER names the driver. Throws std::runtime_error
-  // naming what is missing.
-  SdlVideo();
+  // Opens the first display of the choice that SDL can open. Throws std::runtime_error naming
+  // why none could be.
+  explicit SdlVideo(const DisplayChoice& choice);
   ~SdlVideo();
   SdlVideo(const SdlVideo&) = delete;
   SdlVideo& operator=(const SdlVideo&) = delete;
   SdlVideo(SdlVideo&&) = delete;
   SdlVideo& operator=(SdlVideo&&) = delete;
 
-  // "x11" or "wayland" (or what SDL_VIDEODRIVER chose).
+  // "x11" or "wayland".
   const std::string& Driver() const { return driver_; }
 
  private:

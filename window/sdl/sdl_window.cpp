@@ -47,6 +47,8 @@ SdlWindow::SdlWindow(const std::string& driver)
       x11_->TakeCoreMotion();
       framebuffer_ = X11Framebuffer::For(x11_->XDisplay(), x11_->XWindow());
     }
+  } else {
+    wayland_ = WaylandConnection::Of(window_);
   }
 }
 
@@ -95,13 +97,11 @@ bool SdlWindow::IsScreenChange(const SDL_SysWMmsg& message) const {
   return x11_ && x11_->IsChange(message);
 }
 
-bool SdlWindow::FollowScreen(const SDL_SysWMmsg& message) {
-  if (!IsScreenChange(message)) {
-    return false;
+void SdlWindow::FollowScreen() {
+  if (x11_) {
+    area_ = x11_->AreaFor(area_);
+    x11_->Cover(area_);
   }
-  area_ = x11_->AreaFor(area_);
-  x11_->Cover(area_);
-  return true;
 }
 
 PixelLender SdlWindow::CanvasMemory() const {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "window/sdl/pixel_block.h"
+#include "window/sdl/wayland_connection.h"
 #include "window/sdl/wayland_present.h"
 #include "window/sdl/x11_framebuffer.h"
 #include "window/sdl/x11_screen.h"
@@ -50,9 +51,6 @@ class SdlWindow {
   bool IsDeviceMotion(const SDL_SysWMmsg& message) const {
     return x11_ && x11_->IsDeviceMotion(message);
   }
-  // Whether presents may happen inside SDL's reading of the display's events: on X11 they are
-  // plain requests; Wayland's renderer may wait for the compositor there.
-  bool PresentsWhileReading() const { return x11_.has_value(); }
   // Whether the display paints the window black by itself wherever nothing was shown (X11).
   bool BackgroundIsBlack() const { return x11_.has_value(); }
   // Asks the display to stop reporting the device's own motion.
@@ -61,24 +59,27 @@ class SdlWindow {
       x11_->StopDeviceMotion();
     }
   }
-  // Whether the program sleeps on the display's connection itself rather than in SDL's wait
-  // (X11), and that sleep: until the display sends events, or for this many milliseconds (-1:
-  // for ever). SDL's events are then pumped.
-  bool WaitsForEventsItself() const { return x11_.has_value(); }
-  void WaitForEvents(int milliseconds) const {
+  // Whether the program sleeps on the display's connection itself rather than in SDL's wait,
+  // and that sleep: until the display sends events or the other descriptor is readable. SDL's
+  // events are then pumped.
+  bool WaitsForEventsItself() const { return x11_.has_value() || wayland_.has_value(); }
+  void WaitForEvents(int also) const {
     if (x11_) {
-      x11_->WaitForEvents(milliseconds);
+      x11_->WaitForEvents(also);
+    } else if (wayland_) {
+      wayland_->WaitForEvents(also);
     }
   }
+  // Whether the display's connection is gone: SDL tells of that as a quit on Wayland.
+  bool DisplayLost() const { return wayland_ && wayland_->Lost(); }
   // Frees what the display's connection kept from a backlog of events, once they are handled.
   void ReleaseEventMemory() const {
     if (x11_) {
       x11_->ReleaseEventMemory();
     }
   }
-  // Takes a notice from the display; true when it was a change of the screen, which the window
-  // then covers again.
-  bool FollowScreen(const SDL_SysWMmsg& message);
+  // After a change of the screen: covers the monitor that now holds most of the window again.
+  void FollowScreen();
 
   // Memory for the canvas that the display shows straight from (X11 with MIT-SHM); none where
   // the window copies the canvas instead. What it lends must not outlive the window.
@@ -98,6 +99,7 @@ class SdlWindow {
  private:
   SDL_Window* window_ = nullptr;
   std::optional<X11Screen> x11_;
+  std::optional<WaylandConnection> wayland_;
   std::unique_ptr<X11Framebuffer> framebuffer_;  // X11: the canvas's pixels, shared with the server
   bool own_renderer_;                            // Wayland: presents through the program's renderer
   std::unique_ptr<WaylandPresent> renderer_;     // made once the window is shown

@@ -11,6 +11,7 @@
 #include <X11/extensions/Xrandr.h>
 
 #include <algorithm>
+#include <array>
 #include <memory>
 
 namespace sunmirrors {
@@ -209,14 +210,14 @@ void X11Screen::ReleaseEventMemory() const {
   }
 }
 
-void X11Screen::WaitForEvents(int milliseconds) const {
+void X11Screen::WaitForEvents(int also) const {
   // Sends what is waiting to go out, and takes in what has come: nothing may sit unread in
   // Xlib's or xcb's queue while the program sleeps.
   if (XEventsQueued(display_, QueuedAfterFlush) > 0) {
     return;
   }
-  pollfd connection{ConnectionNumber(display_), POLLIN, 0};
-  poll(&connection, 1, milliseconds);  // a signal ends it early, as SIGTERM should
+  std::array<pollfd, 2> wanted{{{ConnectionNumber(display_), POLLIN, 0}, {also, POLLIN, 0}}};
+  poll(wanted.data(), wanted.size(), -1);
 }
 
 void X11Screen::Cover(const SDL_Rect& area) const {

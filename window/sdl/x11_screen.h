@@ -53,11 +53,11 @@ class X11Screen {
   SDL_Rect AreaFor(const SDL_Rect& area) const;
   // Frees what Xlib kept from a backlog of events, once the queue is empty.
   void ReleaseEventMemory() const;
-  // Sleeps until the server has sent events, or for this many milliseconds (-1: for ever).
-  // SDL's own wait wakes itself with an event sent to the window from a second connection,
-  // which the server may handle after the window is gone: Xlib then ends the program with
-  // status 1 over a BadWindow error.
-  void WaitForEvents(int milliseconds) const;
+  // Sleeps until the server has sent events or the other descriptor is readable; at once when
+  // events already wait in Xlib's queue. SDL's own wait wakes itself with an event sent to the
+  // window from a second connection, which the server may handle after the window is gone:
+  // Xlib then ends the program with status 1 over a BadWindow error.
+  void WaitForEvents(int also) const;
   // Moves and sizes the window over the area: without a window manager nobody else does.
   void Cover(const SDL_Rect& area) const;
 

@@ -1,0 +1,28 @@
+// SDL's own connection to a Wayland compositor, slept on by the program and checked for its loss.
+#pragma once
+
+#include <SDL.h>
+
+#include <optional>
+
+struct wl_display;
+
+namespace sunmirrors {
+
+class WaylandConnection {
+ public:
+  // Nullopt when SDL's window is not a Wayland one.
+  static std::optional<WaylandConnection> Of(SDL_Window* window);
+
+  // Sends what is waiting to go out, then sleeps until the compositor has sent events or the
+  // other descriptor is readable; at once when events already wait to be handled.
+  void WaitForEvents(int also) const;
+  // Whether the compositor has ended the connection, or it failed.
+  bool Lost() const;
+
+ private:
+  explicit WaylandConnection(wl_display* display) : display_(display) {}
+  wl_display* display_;
+};
+
+}  // namespace sunmirrors
