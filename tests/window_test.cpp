@@ -1,8 +1,12 @@
 // The real program in a real window: Xvfb, XTest events, and the screen read back from the server.
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/shm.h>
+#include <sys/socket.h>
 #include <sys/syscall.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -490,12 +494,6 @@ TEST(SharedCanvas, TheNextFrameWaitsUntilTheServerHasCopiedThePresentBeforeIt) {
   s.ExpectEscEnds();
 }
 
-struct Ending {
-  const char* what;
-  int signal;  // 0: the window manager's close request
-  bool mid_flood;
-};
-
 // Sends a flood of moves without waiting for it to be drawn.
 void Flood(XClient& x, int count) {
   for (int i = 0; i < count; ++i) {
@@ -504,31 +502,163 @@ void Flood(XClient& x, int count) {
   x.Sync();
 }
 
-class EndsCleanly : public testing::TestWithParam<Ending> {};
-
-TEST_P(EndsCleanly, WithStatusZero) {
-  Session s(640, 480);
-  ASSERT_TRUE(s.WaitUntilReady()) << s.program().Stderr();
-  if (GetParam().mid_flood) {
-    Flood(s.x(), 10000);
+// Whether the process has a handler of its own for this signal, as /proc/<pid>/status lists it.
+bool Catches(pid_t pid, int signal) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("SigCgt:", 0) == 0) {
+      const unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
+      return (mask >> (signal - 1) & 1U) != 0;
+    }
   }
-  if (GetParam().signal == 0) {
-    s.x().RequestClose(s.window());
-  } else {
-    s.program().Signal(GetParam().signal);
-  }
-  const auto status = s.program().WaitForExit(Budget(1000));
-  ASSERT_TRUE(status.has_value()) << GetParam().what << ": still running after a second";
-  EXPECT_EQ(ExitCode(*status), 0) << GetParam().what;
+  return false;
 }
 
-INSTANTIATE_TEST_SUITE_P(CloseRequests, EndsCleanly,
-                         testing::Values(Ending{"WindowClose", 0, false},
-                                         Ending{"SIGTERM", SIGTERM, false},
-                                         Ending{"SIGINT", SIGINT, false},
-                                         Ending{"SIGTERMMidFlood", SIGTERM, true},
-                                         Ending{"SIGINTMidFlood", SIGINT, true}),
+// What the program is doing when it is asked to end.
+enum class Stage {
+  Starting,    // its handler is in place, the window not yet shown
+  AtRest,      // a frame drawn and shown
+  MidFlood,    // 60,000 moves sent at once and not yet drawn
+  ServerHeld,  // another client holds the server, so the program's wait for a reply never ends
+};
+
+struct Ending {
+  const char* what;
+  int signal;  // 0: the window manager's close request
+  Stage stage;
+};
+
+class EndsCleanly : public testing::TestWithParam<Ending> {};
+
+TEST_P(EndsCleanly, WithStatusZeroAtOnce) {
+  const Ending& c = GetParam();
+  Session s(640, 480);
+  if (c.stage == Stage::Starting) {
+    ASSERT_TRUE(WaitUntil([&] { return Catches(s.program().Pid(), c.signal); }))
+        << "the program never took the signal";
+  } else {
+    ASSERT_TRUE(s.WaitUntilReady()) << s.program().Stderr();
+    const auto [shown, expected] = s.MoveThrough({{500, 100}});
+    ASSERT_EQ(shown, expected) << Difference(shown, expected);
+  }
+  if (c.stage == Stage::MidFlood) {
+    Flood(s.x(), 60000);
+  }
+  if (c.stage == Stage::ServerHeld) {
+    // The moves are read, and the second one's frame waits for the server to copy the first's:
+    // it never can while the server is held.
+    s.x().GrabServer();
+    s.x().MoveTo(200, 150);
+    s.x().MoveTo(210, 160);
+    s.x().Sync();
+  }
+  const auto asked = std::chrono::steady_clock::now();
+  if (c.signal == 0) {
+    s.x().RequestClose(s.window());
+  } else {
+    s.program().Signal(c.signal);
+  }
+  // Asked for within 100 ms; the rest is room for a loaded machine.
+  const auto status = s.program().WaitForExit(Budget(300));
+  const auto took =
+      std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - asked);
+  if (c.stage == Stage::ServerHeld) {
+    s.x().UngrabServer();
+  }
+  ASSERT_TRUE(status.has_value()) << c.what << ": still running " << took.count() << " ms after";
+  EXPECT_EQ(ExitCode(*status), 0) << c.what << ": " << s.program().Stderr();
+  EXPECT_EQ(s.program().Stderr(), "") << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(CloseRequestsAndSignals, EndsCleanly,
+                         testing::Values(Ending{"WindowClose", 0, Stage::AtRest},
+                                         Ending{"SIGTERMAtStart", SIGTERM, Stage::Starting},
+                                         Ending{"SIGINTAtStart", SIGINT, Stage::Starting},
+                                         Ending{"SIGTERMAtRest", SIGTERM, Stage::AtRest},
+                                         Ending{"SIGINTAtRest", SIGINT, Stage::AtRest},
+                                         Ending{"SIGTERMMidFlood", SIGTERM, Stage::MidFlood},
+                                         Ending{"SIGINTMidFlood", SIGINT, Stage::MidFlood},
+                                         Ending{"SIGTERMWhileTheServerIsHeld", SIGTERM,
+                                                Stage::ServerHeld}),
                          [](const auto& info) { return std::string(info.param.what); });
+
+// A display that takes connections and never answers them, as a hung X server does.
+class SilentDisplay {
+ public:
+  SilentDisplay() {
+    std::filesystem::create_directories("/tmp/.X11-unix");
+    for (int number = 480; number < 520 && listener_ < 0; ++number) {
+      const std::string path = "/tmp/.X11-unix/X" + std::to_string(number);
+      if (std::filesystem::exists(path) ||
+          std::filesystem::exists("/tmp/.X" + std::to_string(number) + "-lock")) {
+        continue;
+      }
+      const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      sockaddr_un address{};
+      address.sun_family = AF_UNIX;
+      path.copy(address.sun_path, sizeof address.sun_path - 1);
+      if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+          listen(fd, 4) == 0) {
+        listener_ = fd;
+        path_ = path;
+        display_ = ":" + std::to_string(number);
+      } else {
+        close(fd);
+      }
+    }
+  }
+  ~SilentDisplay() {
+    if (listener_ >= 0) {
+      close(listener_);
+      std::filesystem::remove(path_);
+    }
+  }
+  SilentDisplay(const SilentDisplay&) = delete;
+  SilentDisplay& operator=(const SilentDisplay&) = delete;
+  SilentDisplay(SilentDisplay&&) = delete;
+  SilentDisplay& operator=(SilentDisplay&&) = delete;
+
+  bool Made() const { return listener_ >= 0; }
+  const std::string& Display() const { return display_; }
+  // Whether a client has connected, to wait for the answer that never comes.
+  bool Connected() const {
+    pollfd waiting{listener_, POLLIN, 0};
+    return poll(&waiting, 1, 0) > 0;
+  }
+
+ private:
+  int listener_ = -1;
+  std::string path_;
+  std::string display_;
+};
+
+class DisplayNeverAnswers : public testing::TestWithParam<bool> {};
+
+TEST_P(DisplayNeverAnswers, IsGivenUpOnOrEndsOnASignal) {
+  const bool signalled = GetParam();
+  const SilentDisplay silent;
+  ASSERT_TRUE(silent.Made());
+  ChildProcess program(SUNMIRRORS_PROGRAM, {},
+                       {{"DISPLAY", silent.Display()},
+                        {"WAYLAND_DISPLAY", std::nullopt},
+                        {"SDL_VIDEODRIVER", std::nullopt}});
+  ASSERT_TRUE(WaitUntil([&] { return silent.Connected(); })) << program.Stderr();
+  if (signalled) {
+    program.Signal(SIGTERM);
+    const auto status = program.WaitForExit(Budget(300));
+    ASSERT_TRUE(status.has_value()) << "a signal did not end the wait for the display";
+    EXPECT_EQ(ExitCode(*status), 0);
+    return;
+  }
+  const auto status = program.WaitForExit(seconds(15));
+  ASSERT_TRUE(status.has_value()) << "still waiting for the display after 15 s";
+  EXPECT_EQ(ExitCode(*status), 1);
+  EXPECT_EQ(program.Stderr(),
+            "sunmirrors: the display " + silent.Display() + " did not answer within 5 seconds\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(GivenUpAndSignalled, DisplayNeverAnswers, testing::Bool(),
+                         [](const auto& info) { return info.param ? "SIGTERM" : "NoAnswer"; });
 
 int Lines(const std::string& text) {
   return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
@@ -567,7 +697,22 @@ INSTANTIATE_TEST_SUITE_P(NoDisplay, RefusesToStart,
                                                   {{"DISPLAY", std::nullopt},
                                                    {"WAYLAND_DISPLAY", "sunmirrors-nowhere"},
                                                    {"SDL_VIDEODRIVER", std::nullopt}},
-                                                  "display"}),
+                                                  "display"},
+                                         BadStart{"DisplayNameWithAnEndOfLine",
+                                                  {{"DISPLAY", ":32123\nelsewhere"},
+                                                   {"WAYLAND_DISPLAY", std::nullopt},
+                                                   {"SDL_VIDEODRIVER", std::nullopt}},
+                                                  ":32123\\nelsewhere"},
+                                         BadStart{"OffscreenDriver",
+                                                  {{"DISPLAY", std::nullopt},
+                                                   {"WAYLAND_DISPLAY", std::nullopt},
+                                                   {"SDL_VIDEODRIVER", "offscreen"}},
+                                                  "SDL_VIDEODRIVER=offscreen shows no window"},
+                                         BadStart{"DummyDriverBesideADisplay",
+                                                  {{"DISPLAY", ":32123"},
+                                                   {"WAYLAND_DISPLAY", std::nullopt},
+                                                   {"SDL_VIDEODRIVER", "dummy"}},
+                                                  "SDL_VIDEODRIVER=dummy shows no window"}),
                          [](const auto& info) { return std::string(info.param.what); });
 
 TEST(RefusesToStartWithoutAFont, WithOneLineAndStatusOne) {
@@ -593,6 +738,58 @@ TEST(RefusesToStartWithoutAFont, WithOneLineAndStatusOne) {
   EXPECT_NE(program.Stderr().find("font"), std::string::npos) << program.Stderr();
   std::remove(config.c_str());
   std::filesystem::remove_all(dir);
+}
+
+// An X server that takes only clients holding its cookie, as a desktop session's does.
+TEST(RefusedConnection, IsSaidInOneLineOfTheProgramsOwn) {
+  char dir[] = "/tmp/sunmirrors-auth-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string file = std::string(dir) + "/Xauthority";
+  {
+    // One MIT-MAGIC-COOKIE-1 entry: family, address, display number, name, data, each length
+    // first in two bytes, most significant first.
+    std::ofstream out(file, std::ios::binary);
+    const auto field = [&](const std::string& bytes) {
+      out.put(static_cast<char>(bytes.size() >> 8U)).put(static_cast<char>(bytes.size() & 0xffU));
+      out << bytes;
+    };
+    out.put(static_cast<char>(0xff)).put(static_cast<char>(0xff));
+    field("");
+    field("");
+    field("MIT-MAGIC-COOKIE-1");
+    field("0123456789abcdef");
+  }
+  Xvfb xvfb(320, 240, {"-auth", file});
+  ChildProcess program(SUNMIRRORS_PROGRAM, {},
+                       {{"DISPLAY", xvfb.Display()},
+                        {"XAUTHORITY", "/dev/null"},
+                        {"WAYLAND_DISPLAY", std::nullopt},
+                        {"SDL_VIDEODRIVER", std::nullopt}});
+  const auto status = program.WaitForExit(seconds(10));
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(ExitCode(*status), 1);
+  EXPECT_EQ(Lines(program.Stderr()), 1) << program.Stderr();
+  EXPECT_EQ(program.Stderr().rfind("sunmirrors: cannot open the display " + xvfb.Display() +
+                                       " (x11): the X server refused the connection: ",
+                                   0),
+            0U)
+      << program.Stderr();
+  std::filesystem::remove_all(dir);
+}
+
+// Too little memory for a large screen's canvas is named, with what was asked for.
+TEST(NotEnoughMemory, IsSaidInOneLine) {
+  if (Sanitized) {
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
+  }
+  Session s(3840, 2160, {.launcher = {"/usr/bin/prlimit", "--as=67108864"}});
+  const auto status = s.program().WaitForExit(seconds(10));
+  ASSERT_TRUE(status.has_value()) << "ran in 64 MB of address space";
+  EXPECT_EQ(ExitCode(*status), 1);
+  EXPECT_EQ(Lines(s.program().Stderr()), 1) << s.program().Stderr();
+  EXPECT_NE(s.program().Stderr().find("not enough memory for a 3840 x 2160 canvas"),
+            std::string::npos)
+      << s.program().Stderr();
 }
 
 // Whether the process ignores this signal, as /proc/<pid>/status lists it.
