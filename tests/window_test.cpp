@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -491,6 +492,76 @@ TEST(SharedCanvas, TheNextFrameWaitsUntilTheServerHasCopiedThePresentBeforeIt) {
   const Image all = Expected(Width, Height, moves);
   const Image last = s.WaitFor(all);
   EXPECT_EQ(last, all) << "once the server is let go: " << Difference(last, all);
+  s.ExpectEscEnds();
+}
+
+// What the main thread is blocked in, when it is a sleep with a time limit: a clock, not the
+// display, deciding when the program goes on. Empty otherwise.
+std::string TimedSleep(pid_t pid) {
+  const std::string call = MainThreadCall(pid);
+  std::istringstream fields(call);
+  std::vector<std::string> words;
+  for (std::string word; fields >> word;) {
+    words.push_back(word);
+  }
+  if (words.size() < 5) {
+    return {};  // running, or unreadable
+  }
+  const long number = std::stol(words[0]);
+  const auto argument = [&](std::size_t i) { return std::stoull(words[i + 1], nullptr, 16); };
+  const auto as_int = [](unsigned long long value) {
+    return static_cast<int>(static_cast<unsigned int>(value));
+  };
+  bool timed = false;
+#ifdef SYS_poll
+  timed = timed || (number == SYS_poll && as_int(argument(2)) > 0);
+#endif
+#ifdef SYS_select
+  timed = timed || (number == SYS_select && argument(4) != 0);
+#endif
+  timed = timed || (number == SYS_ppoll && argument(2) != 0) ||
+          (number == SYS_pselect6 && argument(4) != 0) ||
+          (number == SYS_epoll_wait && as_int(argument(3)) > 0) || number == SYS_nanosleep ||
+          number == SYS_clock_nanosleep;
+  return timed ? call : std::string();
+}
+
+// A real mouse sends a move every few milliseconds: each frame goes to the screen when it is
+// drawn, and at no point does the program wait for a refresh's worth of time to pass.
+TEST(ContinuousMotion, EveryFrameIsShownWithoutWaitingOnAClock) {
+  constexpr int Width = 1024;
+  constexpr int Height = 768;
+  Session s(Width, Height);
+  ASSERT_TRUE(s.WaitUntilReady()) << s.program().Stderr();
+  const pid_t pid = s.program().Pid();
+  if (MainThreadCall(pid).empty()) {
+    GTEST_SKIP() << "this machine does not show a child's system calls in /proc";
+  }
+  std::atomic<bool> stop{false};
+  std::string seen;
+  std::thread watcher([&] {
+    while (!stop.load() && seen.empty()) {
+      seen = TimedSleep(pid);
+    }
+  });
+  Moves moves;
+  bool all_shown = true;
+  for (int i = 0; i < 40 && all_shown; ++i) {
+    // Each move is sent as soon as the one before is on screen, every fifth with a second at once.
+    moves.emplace_back(200 + (i * 37) % 600, 80 + (i * 53) % 400);
+    s.x().MoveTo(moves.back().first, moves.back().second);
+    if (i % 5 == 4) {
+      moves.emplace_back(moves.back().first + 9, moves.back().second + 4);
+      s.x().MoveTo(moves.back().first, moves.back().second);
+    }
+    s.x().Sync();
+    const Image expected = Expected(Width, Height, moves);
+    all_shown = s.WaitFor(expected) == expected;
+  }
+  stop.store(true);
+  watcher.join();
+  EXPECT_TRUE(all_shown) << "move " << moves.size() << " was never shown";
+  EXPECT_EQ(seen, "") << "the program slept with a time limit";
   s.ExpectEscEnds();
 }
 
