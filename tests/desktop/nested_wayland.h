@@ -50,6 +50,7 @@ class NestedWayland {
 
   XClient& x() { return x_; }
   ChildProcess& program() { return *program_; }
+  Weston& weston() { return *weston_; }
   const WindowGeometry& output() const { return output_; }
 
  private:

@@ -117,6 +117,33 @@ INSTANTIATE_TEST_SUITE_P(Endings, WaylandEnds,
                          testing::Values(EndCase{"Esc", 0}, EndCase{"SIGTERM", SIGTERM}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+class CompositorGone : public testing::TestWithParam<bool> {};
+
+// A display that goes away is never success: one line and status 1, as on X11.
+TEST_P(CompositorGone, EndsTheProgramWithStatusOneAndOneLine) {
+  WaylandSession s;
+  ASSERT_TRUE(s.WaitUntilReady()) << "the desktop was never covered: " << s.Stderr();
+  const auto [shown, expected] = s.MoveThrough({Move{700, 100}});
+  ASSERT_EQ(shown, expected) << Difference(shown, expected);
+  if (GetParam()) {
+    std::vector<Step> flood;
+    for (int i = 0; i < 2000; ++i) {
+      flood.emplace_back(Move{100 + (i * 7) % 800, 100 + (i * 13) % 500});
+    }
+    SendMoves(s.x(), s.output().x, s.output().y, flood);
+  }
+  s.weston().Kill();
+  const auto status = s.program().WaitForExit(Budget(2000));
+  ASSERT_TRUE(status.has_value()) << "still running two seconds after the compositor went away";
+  EXPECT_EQ(ExitCode(*status), 1) << "wait status " << *status << ": " << s.program().Stderr();
+  EXPECT_EQ(Lines(s.program().Stderr()), 1) << s.program().Stderr();
+  EXPECT_NE(s.program().Stderr().find("lost the connection to the display"), std::string::npos)
+      << s.program().Stderr();
+}
+
+INSTANTIATE_TEST_SUITE_P(AtRestAndMidFlood, CompositorGone, testing::Bool(),
+                         [](const auto& info) { return info.param ? "MidFlood" : "AtRest"; });
+
 // weston's headless backend has no input device at all: no pointer, no keyboard.
 TEST(WaylandWithoutASeat, SaysSoInOneLineAndEndsWithStatusOne) {
   Weston weston(Headless{1024, 768});

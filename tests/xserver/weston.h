@@ -2,6 +2,8 @@
 // runtime directory, either nested in an X server as one output window or headless.
 #pragma once
 
+#include <csignal>
+
 #include <chrono>
 #include <memory>
 #include <string>
@@ -58,6 +60,9 @@ class Weston {
   // What weston has logged so far.
   std::string Log() const { return process_->Stderr(); }
   bool Running() { return process_->Running(); }
+
+  // Kills the compositor outright, as when a desktop session crashes under its clients.
+  void Kill() { process_->Signal(SIGKILL); }
 
  private:
   void Start(std::vector<std::string> args, const std::vector<EnvChange>& env);
