@@ -811,6 +811,20 @@ TEST(RefusesToStartWithoutAFont, WithOneLineAndStatusOne) {
   std::filesystem::remove_all(dir);
 }
 
+// getenv in one thread while another calls setenv is undefined: the font is searched for on a
+// thread of its own while the display is opened.
+TEST(Environment, IsNotChangedWhileAnotherThreadRuns) {
+  if (Sanitized) {
+    GTEST_SKIP() << "the sanitizers' runtime must come first among preloaded libraries";
+  }
+  Session s(640, 480, {.env = {{"LD_PRELOAD", SUNMIRRORS_ENVIRONMENT_GUARD}}});
+  ASSERT_TRUE(s.WaitUntilReady()) << s.program().Stderr();
+  const auto [shown, expected] = s.MoveThrough({{500, 100}});
+  EXPECT_EQ(shown, expected) << Difference(shown, expected);
+  s.ExpectEscEnds();
+  EXPECT_EQ(s.program().Stderr(), "");
+}
+
 // An X server that takes only clients holding its cookie, as a desktop session's does.
 TEST(RefusedConnection, IsSaidInOneLineOfTheProgramsOwn) {
   char dir[] = "/tmp/sunmirrors-auth-XXXXXX";
