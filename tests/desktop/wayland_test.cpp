@@ -127,6 +127,7 @@ TEST_P(CompositorGone, EndsTheProgramWithStatusOneAndOneLine) {
   ASSERT_EQ(shown, expected) << Difference(shown, expected);
   if (GetParam()) {
     std::vector<Step> flood;
+    flood.reserve(2000);
     for (int i = 0; i < 2000; ++i) {
       flood.emplace_back(Move{100 + (i * 7) % 800, 100 + (i * 13) % 500});
     }

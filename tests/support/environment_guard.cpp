@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstdlib>
 
 namespace {
@@ -21,14 +22,21 @@ bool OtherThreadsRun() {
   return count > 1;
 }
 
+// Straight to the descriptor: nothing that may allocate or lock in a process about to abort.
+void Say(const char* text) {
+  std::size_t length = 0;
+  while (text[length] != '\0') {
+    ++length;
+  }
+  const ssize_t written = write(STDERR_FILENO, text, length);
+  static_cast<void>(written);
+}
+
 void Refuse(const char* call) {
   if (OtherThreadsRun()) {
-    constexpr char Said[] = "environment_guard: the environment changed while threads ran: ";
-    (void)!write(STDERR_FILENO, Said, sizeof Said - 1);
-    for (const char* c = call; *c != '\0'; ++c) {
-      (void)!write(STDERR_FILENO, c, 1);
-    }
-    (void)!write(STDERR_FILENO, "\n", 1);
+    Say("environment_guard: the environment changed while threads ran: ");
+    Say(call);
+    Say("\n");
     std::abort();
   }
 }
@@ -42,6 +50,7 @@ Function Next(const char* name) {
 
 extern "C" {
 
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name): the C library's own names
 int setenv(const char* name, const char* value, int overwrite) {
   Refuse("setenv");
   return Next<int (*)(const char*, const char*, int)>("setenv")(name, value, overwrite);
@@ -52,6 +61,7 @@ int unsetenv(const char* name) {
   return Next<int (*)(const char*)>("unsetenv")(name);
 }
 
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name): as above
 int putenv(char* assignment) {
   Refuse("putenv");
   return Next<int (*)(char*)>("putenv")(assignment);

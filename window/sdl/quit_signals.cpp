@@ -1,14 +1,14 @@
 #include "window/sdl/quit_signals.h"
 
 #include <fcntl.h>
-#include <signal.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <ctime>
 #include <stdexcept>
 
 namespace sunmirrors {
@@ -43,7 +43,8 @@ void ArmTimer(long seconds, long nanoseconds) {
 
 void OnAlarm(int /*signal*/) {
   if (shared.alarm_length > 0) {
-    (void)!write(shared.stderr_copy, shared.alarm_line, shared.alarm_length);
+    const ssize_t written = write(shared.stderr_copy, shared.alarm_line, shared.alarm_length);
+    static_cast<void>(written);
   }
   _exit(shared.alarm_status);
 }
@@ -57,7 +58,8 @@ void OnQuit(int /*signal*/) {
   shared.alarm_status = 0;
   shared.alarm_length = 0;
   const char byte = 1;
-  (void)!write(shared.pipe_write, &byte, 1);
+  const ssize_t written = write(shared.pipe_write, &byte, 1);
+  static_cast<void>(written);
   // Whatever the loop is stuck in (a display that holds a reply back), the signal is obeyed.
   ArmTimer(0, ForcedQuitNanoseconds);
   errno = saved;
@@ -94,8 +96,8 @@ void EndOnQuitSignals() {
   Install(SIGALRM, OnAlarm);
 }
 
-QuitListener::QuitListener() {
-  if (shared.pipe_read < 0) {
+QuitListener::QuitListener() : descriptor_(shared.pipe_read), signalled_(shared.signalled) {
+  if (descriptor_ < 0) {
     throw std::runtime_error("cannot listen for quit signals: no pipe");
   }
   shared.listening.store(true);
@@ -103,14 +105,6 @@ QuitListener::QuitListener() {
 
 QuitListener::~QuitListener() {
   shared.listening.store(false);
-}
-
-int QuitListener::Descriptor() const {
-  return shared.pipe_read;
-}
-
-bool QuitListener::Signalled() const {
-  return shared.signalled.load();
 }
 
 DisplayDeadline::DisplayDeadline(std::string_view line, std::chrono::milliseconds limit) {

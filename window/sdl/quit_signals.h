@@ -2,6 +2,7 @@
 // that never answers ends it with one line and status 1.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <string_view>
 
@@ -21,8 +22,12 @@ class QuitListener {
   QuitListener(QuitListener&&) = delete;
   QuitListener& operator=(QuitListener&&) = delete;
 
-  int Descriptor() const;
-  bool Signalled() const;
+  int Descriptor() const { return descriptor_; }
+  bool Signalled() const { return signalled_.load(); }
+
+ private:
+  int descriptor_;
+  const std::atomic<bool>& signalled_;
 };
 
 // Ends the program with this line (its end of line included) on stderr and status 1 if it is still
