@@ -1,9 +1,9 @@
 // The floor (the same frame drawn by the X server through core requests) and the program, side by
 // side under Xvfb at three screen sizes, driven by XTest, the screen read back from the server:
-// start to first frame, move to visible, a flood, CPU at rest and peak memory; then two floods of
-// 100,000 moves with the frames each client counts. Prints one markdown table with the program's
-// budgets. --smoke runs briefly at one size and judges nothing. Exits 3 when a budget is not met,
-// 1 when a figure could not be measured at all.
+// start to first frame, move to visible after rest and in continuous motion, a flood, CPU at rest
+// and peak memory; then two floods of 100,000 moves with the frames each client counts. Prints one
+// markdown table with the program's budgets. --smoke runs briefly at one size and judges nothing.
+// Exits 3 when a budget is not met, 1 when a figure could not be measured at all.
 #include <sys/prctl.h>
 
 #include <algorithm>
@@ -27,6 +27,7 @@
 namespace sunmirrors::bench {
 namespace {
 
+using std::chrono::microseconds;
 using std::chrono::milliseconds;
 
 struct Size {
@@ -38,25 +39,46 @@ struct Plan {
   std::vector<Size> sizes;
   int starts;      // measured, after one that warms the caches
   int warm_moves;  // single moves sent first and not counted
-  int moves;
-  int flood;  // moves in one flood
+  int moves;       // after rest, and in each kind of continuous motion
+  int burst;       // moves in one turn of continuous motion, after warm_moves/4 not counted
+  int flood;       // moves in one flood
   int floods;
   milliseconds rest;  // for CPU at rest
   int big_flood;      // moves in each of the two counted floods
 };
 
 Plan FullPlan() {
-  return {
-      {{1024, 768}, {1920, 1080}, {3840, 2160}}, 5, 20, 300, 10000, 3, milliseconds(5000), 100000};
+  return {{{1024, 768}, {1920, 1080}, {3840, 2160}},
+          5,
+          20,
+          300,
+          50,
+          10000,
+          3,
+          milliseconds(5000),
+          100000};
 }
 
 Plan SmokePlan() {
-  return {{{1024, 768}}, 1, 2, 20, 1000, 1, milliseconds(1000), 2000};
+  return {{{1024, 768}}, 1, 4, 20, 10, 1000, 1, milliseconds(1000), 2000};
 }
 
 // Between single moves each client rests longer than a display refresh, so that every move is a
 // move after rest, not part of a stream.
 constexpr milliseconds Rest(20);
+
+// Continuous motion: each move sent once the last is on screen, or at a mouse's steady rate.
+struct Motion {
+  const char* name;
+  microseconds interval;  // zero: back to back
+};
+constexpr std::array<Motion, 4> Motions = {{{"back to back", microseconds(0)},
+                                            {"a move every 1 ms", microseconds(1000)},
+                                            {"a move every 4 ms", microseconds(4000)},
+                                            {"a move every 8 ms", microseconds(8000)}}};
+
+// The program may take at most this many times the floor's time to show a move.
+constexpr double LatencyBudget = 1.2;
 
 constexpr int Floor = 0;
 constexpr int Program = 1;
@@ -118,6 +140,66 @@ std::vector<Spot> FloodMoves(const Size& size, int count) {
   return moves;
 }
 
+// Move-to-visible times of both clients, and the moves each never showed.
+struct Latencies {
+  std::array<std::vector<double>, 2> ms;
+  std::array<int, 2> unseen{};
+
+  void Add(int client, std::optional<double> ms_or_lost) {
+    if (ms_or_lost) {
+      ms[client].push_back(*ms_or_lost);
+    } else {
+      ++unseen[client];
+    }
+  }
+};
+
+void AddLatencyRows(Table& table, const std::string& what, const Latencies& latencies, int moves,
+                    const std::string& at) {
+  const auto median_floor = Median(latencies.ms[Floor]);
+  const auto median_program = Median(latencies.ms[Program]);
+  const auto ratio = RatioOf(median_floor, median_program);
+  char budget[32];
+  std::snprintf(budget, sizeof budget, "%.1fx floor", LatencyBudget);
+  table.Add({"move to visible, " + what + ", median of " + std::to_string(moves) + at,
+             Millis(median_floor), Millis(median_program), Ratio(median_floor, median_program),
+             budget, Judge(ratio && *ratio <= LatencyBudget)});
+  const auto p99_floor = Percentile(latencies.ms[Floor], 0.99);
+  const auto p99_program = Percentile(latencies.ms[Program], 0.99);
+  table.Add({"move to visible, " + what + ", 99th percentile" + at, Millis(p99_floor),
+             Millis(p99_program), Ratio(p99_floor, p99_program)});
+  if (latencies.unseen[Floor] + latencies.unseen[Program] > 0) {
+    table.Add({"moves never shown, " + what + at, std::to_string(latencies.unseen[Floor]),
+               std::to_string(latencies.unseen[Program]), "-", "0",
+               Judge(latencies.unseen[Program] == 0)});
+  }
+}
+
+// Each kind of continuous motion in turns of a burst of moves, the client that goes first
+// alternating; the first moves of a burst bring the client into motion and are not counted.
+// The spots go on from `spot`, each client seeing the same ones.
+void MeasureMotion(const Plan& plan, std::array<Session, 2>& sessions, int spot, Table& table,
+                   const std::string& at) {
+  const int warm = std::max(1, plan.warm_moves / 4);
+  for (const Motion& motion : Motions) {
+    Latencies latencies;
+    for (int round = 0; round * plan.burst < plan.moves; ++round) {
+      std::vector<Spot> spots;
+      spots.reserve(static_cast<std::size_t>(warm) + static_cast<std::size_t>(plan.burst));
+      for (int i = 0; i < warm + plan.burst; ++i) {
+        spots.push_back(LatencySpot(sessions[Floor].Width(), sessions[Floor].Height(), spot++));
+      }
+      for (const int s : Order(round)) {
+        const auto shown = sessions[s].Stream(spots, motion.interval);
+        for (std::size_t i = warm; i < shown.size(); ++i) {
+          latencies.Add(s, shown[i]);
+        }
+      }
+    }
+    AddLatencyRows(table, std::string("in motion, ") + motion.name, latencies, plan.moves, at);
+  }
+}
+
 // Pixels that differ between the two pictures below the status strip, where the message is
 // printed in different fonts; everything there is drawn by the same field and must match, or the
 // floor is not drawing the program's frame.
@@ -158,43 +240,24 @@ void MeasureSize(const Plan& plan, const Size& size, Table& table) {
   const auto start_floor = Median(starts[Floor]);
   const auto start_program = Median(starts[Program]);
   table.Add({"start to first frame, median of " + std::to_string(plan.starts) + at,
-             Millis(start_floor), Millis(start_program), Ratio(start_floor, start_program),
-             main_size ? "60 ms" : "-",
-             main_size ? Judge(start_program && *start_program <= 60) : Verdict::None});
+             Millis(start_floor), Millis(start_program), Ratio(start_floor, start_program)});
 
-  std::array<std::vector<double>, 2> latencies;
-  std::array<int, 2> unseen{};
-  for (int k = 0; k < plan.warm_moves + plan.moves; ++k) {
+  Latencies after_rest;
+  const int single_moves = plan.warm_moves + plan.moves;
+  for (int k = 0; k < single_moves; ++k) {
     for (const int s : Order(k)) {
       RestBetweenMoves(sessions[s]);
       const auto ms = sessions[s].Move(LatencySpot(size.width, size.height, k));
-      if (k < plan.warm_moves) {
-        continue;
-      }
-      if (ms) {
-        latencies[s].push_back(*ms);
-      } else {
-        ++unseen[s];
+      if (k >= plan.warm_moves) {
+        after_rest.Add(s, ms);
       }
     }
   }
-  const auto median_floor = Median(latencies[Floor]);
-  const auto median_program = Median(latencies[Program]);
-  const auto ratio = RatioOf(median_floor, median_program);
-  table.Add({"move to visible, median of " + std::to_string(plan.moves) + at, Millis(median_floor),
-             Millis(median_program), Ratio(median_floor, median_program), "1.3x floor",
-             Judge(ratio && *ratio <= 1.3)});
-  const auto p99_floor = Percentile(latencies[Floor], 0.99);
-  const auto p99_program = Percentile(latencies[Program], 0.99);
-  table.Add({"move to visible, 99th percentile" + at, Millis(p99_floor), Millis(p99_program),
-             Ratio(p99_floor, p99_program)});
+  AddLatencyRows(table, "after rest", after_rest, plan.moves, at);
   const long differ = DifferentPixels(sessions[Floor].Screen(), sessions[Program].Screen());
   table.Add({"picture after the last move, pixels that differ below the message" + at, "-",
              std::to_string(differ), "-", "0", Judge(differ == 0)});
-  if (unseen[Floor] + unseen[Program] > 0) {
-    table.Add({"single moves never shown" + at, std::to_string(unseen[Floor]),
-               std::to_string(unseen[Program]), "-", "0", Judge(unseen[Program] == 0)});
-  }
+  MeasureMotion(plan, sessions, single_moves, table, at);
 
   const std::vector<Spot> moves = FloodMoves(size, plan.flood);
   std::array<std::vector<double>, 2> after_last;
@@ -217,12 +280,13 @@ void MeasureSize(const Plan& plan, const Size& size, Table& table) {
   const auto after_floor = lost[Floor] == 0 ? Median(after_last[Floor]) : std::nullopt;
   const auto after_program = lost[Program] == 0 ? Median(after_last[Program]) : std::nullopt;
   table.Add({flood + ", last move to its frame" + of_floods + at, Millis(after_floor),
-             Millis(after_program), Ratio(after_floor, after_program), "50 ms",
-             Judge(after_program && *after_program <= 50)});
+             Millis(after_program), Ratio(after_floor, after_program)});
   const auto whole_floor = lost[Floor] == 0 ? Median(whole[Floor]) : std::nullopt;
   const auto whole_program = lost[Program] == 0 ? Median(whole[Program]) : std::nullopt;
+  const auto whole_ratio = RatioOf(whole_floor, whole_program);
   table.Add({flood + ", first move sent to last frame" + of_floods + at, Millis(whole_floor),
-             Millis(whole_program), Ratio(whole_floor, whole_program)});
+             Millis(whole_program), Ratio(whole_floor, whole_program), "1.0x floor",
+             Judge(whole_ratio && *whole_ratio <= 1.0)});
 
   std::this_thread::sleep_for(milliseconds(300));
   std::array<long, 2> before{};

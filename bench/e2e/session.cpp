@@ -190,6 +190,49 @@ std::optional<double> Session::Move(Spot spot) {
   return Ms(*shown - sent);
 }
 
+std::vector<std::optional<double>> Session::Stream(const std::vector<Spot>& spots,
+                                                   std::chrono::microseconds interval) {
+  std::vector<std::optional<double>> shown(spots.size());
+  if (interval.count() == 0) {
+    std::transform(spots.begin(), spots.end(), shown.begin(),
+                   [&](Spot spot) { return Move(spot); });
+    return shown;
+  }
+  std::vector<Clock::time_point> sent(spots.size());
+  std::size_t next = 0;    // the next move to send
+  std::size_t unseen = 0;  // the oldest move not yet shown
+  auto due = Clock::now();
+  auto give_up = Clock::time_point::max();
+  while (unseen < spots.size() && Clock::now() < give_up) {
+    if (next < spots.size() && Clock::now() >= due) {
+      x_.MoveTo(spots[next].x, spots[next].y);
+      x_.Sync();
+      sent[next] = Clock::now();
+      due += interval;
+      if (++next == spots.size()) {
+        give_up = sent[next - 1] + milliseconds(2000);
+      }
+      continue;
+    }
+    // Newest first: a later move's frame shows every earlier move as well. A move due to be sent
+    // comes before reading further.
+    for (std::size_t j = next; j-- > unseen;) {
+      if (x_.PixelAt(spots[j].x, spots[j].y) == Green) {
+        last_seen_ = Clock::now();
+        for (; unseen <= j; ++unseen) {
+          shown[unseen] = Ms(last_seen_ - sent[unseen]);
+        }
+        break;
+      }
+      if (next < spots.size() && Clock::now() >= due) {
+        break;
+      }
+    }
+    std::this_thread::sleep_for(PollPause);
+  }
+  return shown;
+}
+
 FloodTimes Session::Flood(const std::vector<Spot>& moves, Spot end) {
   const auto first = Clock::now();
   for (const Spot& spot : moves) {

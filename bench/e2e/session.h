@@ -40,6 +40,11 @@ class Session {
   bool StartMapped();
   // One move from rest: the time from the move reaching the server until its frame is on screen.
   std::optional<double> Move(Spot spot);
+  // Moves to the spots in turn, each the interval after the one before or, with no interval,
+  // each once the one before is on screen. For each move, the time from its reaching the server
+  // until a frame of it or of a later move is on screen; nullopt for a move never shown.
+  std::vector<std::optional<double>> Stream(const std::vector<Spot>& spots,
+                                            std::chrono::microseconds interval);
   // Moves to every spot back to back, then to the end spot.
   FloodTimes Flood(const std::vector<Spot>& moves, Spot end);
   // The time the last frame was seen, for keeping the client at rest between moves.
