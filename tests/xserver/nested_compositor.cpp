@@ -133,6 +133,7 @@ void NestedCompositor::Start(const std::string& path, const std::vector<std::str
   if (how.xwayland) {
     FindXwayland();
     LetThisUserIn(run_as);
+    WaitForWindowManager();
   }
 }
 
@@ -238,6 +239,15 @@ void NestedCompositor::LetThisUserIn(const std::vector<std::string>& run_as) {
       StartTimeout);
   if (!in) {
     throw std::runtime_error(name_ + "'s Xwayland never let this user in: " + refused);
+  }
+}
+
+void NestedCompositor::WaitForWindowManager() {
+  // As a user's program starts once the desktop is up: a window mapped before the X window
+  // manager runs would be managed (or not) by whatever it finds when it comes.
+  XClient x(xwayland_display_);
+  if (!WaitUntil([&] { return x.WindowManagerCheck().has_value(); }, StartTimeout)) {
+    throw std::runtime_error(name_ + "'s Xwayland never had a window manager: " + Log());
   }
 }
 
