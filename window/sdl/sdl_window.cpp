@@ -3,6 +3,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "window/sdl/wayland_plasma_shell.h"
+
 namespace sunmirrors {
 namespace {
 
@@ -67,6 +69,7 @@ void SdlWindow::Show() {
     SDL_SetWindowInputFocus(window_);
   }
   if (own_renderer_) {
+    SkipPlasmaTaskbar(window_);  // SDL's flag reaches no task bar on Wayland
     renderer_ = std::make_unique<WaylandPresent>(window_);
   }
 }

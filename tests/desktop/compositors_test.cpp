@@ -1,0 +1,246 @@
+// The program on mutter, kwin and sway, each nested in an X server of the test's own, as a Wayland
+// client and through the compositor's Xwayland: XTest moves on the outer server drive the
+// compositor's pointer, and the picture is read back there.
+#include <X11/keysym.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "field/palette.h"
+#include "tests/desktop/desktop_support.h"
+#include "tests/xserver/child_process.h"
+#include "tests/xserver/kwin.h"
+#include "tests/xserver/mutter.h"
+#include "tests/xserver/nested_compositor.h"
+#include "tests/xserver/replay.h"
+#include "tests/xserver/sway.h"
+#include "tests/xserver/wait_until.h"
+#include "tests/xserver/x_client.h"
+#include "tests/xserver/xvfb.h"
+
+namespace sunmirrors::testing_x {
+namespace {
+
+constexpr int OutputWidth = 1024;
+constexpr int OutputHeight = 768;
+const WindowGeometry WholeOutput{0, 0, OutputWidth, OutputHeight};
+
+enum class Client { Wayland, Xwayland };
+
+// Who can tell whether the window is off the task bar.
+enum class TaskBar {
+  Compositor,  // the compositor says (kwin: skipTaskbar, what Plasma's task bar reads)
+  NetWmState,  // the window manager's _NET_WM_STATE on the X window (mutter)
+  Nobody,      // sway has no task bar; mutter tells nothing of Wayland windows
+};
+
+struct Desktop {
+  const char* name;
+  std::unique_ptr<NestedCompositor> (*start)(const Nested&);
+  Client client;
+  TaskBar task_bar;
+  // sway 1.7's X window manager (wlroots 0.15) answers a map request by writing its own
+  // _NET_WM_STATE over the window's; unless it saw the window set FULLSCREEN (a property change it
+  // misses when the window set it before it watched the window), it then tiles the window. Seen
+  // in 3 of 60 runs on a loaded machine, none in 120 on a quiet one. Such a run skips, saying so;
+  // any other way of not being ready fails.
+  bool may_lose_full_screen = false;
+};
+
+void PrintTo(const Desktop& d, std::ostream* out) {
+  *out << d.name;
+}
+
+template <typename Compositor>
+std::unique_ptr<NestedCompositor> Start(const Nested& how) {
+  return std::make_unique<Compositor>(how);
+}
+
+bool Covers(const WindowGeometry& g, const WindowGeometry& area) {
+  return g.x == area.x && g.y == area.y && g.width == area.width && g.height == area.height;
+}
+
+std::string Describe(const WindowGeometry& g) {
+  std::ostringstream out;
+  out << g.width << "x" << g.height << "+" << g.x << "+" << g.y;
+  return out.str();
+}
+
+// The compositor on an outer screen larger than its output, and the program started on it with
+// the pointer resting over the output.
+class CompositorSession {
+ public:
+  explicit CompositorSession(const Desktop& desktop)
+      : desktop_(desktop), outer_(1280, 1024), x_(outer_.Display()) {
+    compositor_ = desktop.start(
+        {outer_.Display(), OutputWidth, OutputHeight, desktop.client == Client::Xwayland});
+    output_ = compositor_->Output();
+    EnterOutput(x_, output_, ParkX, ParkY);
+    if (desktop.client == Client::Xwayland) {
+      xwayland_ = std::make_unique<XClient>(compositor_->XwaylandDisplay());
+    }
+    program_ = std::make_unique<ChildProcess>(SUNMIRRORS_PROGRAM, std::vector<std::string>{},
+                                              desktop.client == Client::Xwayland
+                                                  ? compositor_->XwaylandClientEnvironment()
+                                                  : compositor_->WaylandClientEnvironment());
+  }
+
+  // Waits for the window (on Xwayland, and as the compositor reports it) to cover the output
+  // full screen, and for the output to be black; says what never came, or nothing.
+  std::string WaitUntilReady() {
+    if (xwayland_) {
+      window_ = xwayland_->WaitForWindow(program_->Pid(), seconds(10));
+      if (!window_) {
+        return "no window mapped on Xwayland";
+      }
+      if (!WaitUntil([&] { return Covers(xwayland_->Geometry(*window_), WholeOutput); })) {
+        return "the window on Xwayland is " + Describe(xwayland_->Geometry(*window_)) +
+               StateOnXwayland();
+      }
+    }
+    if (compositor_->ReportsWindows()) {
+      std::optional<ManagedWindow> seen;
+      const bool full_screen = WaitUntil([&] {
+        seen = compositor_->WindowOf(program_->Pid());
+        return seen && seen->full_screen && Covers(seen->geometry, WholeOutput);
+      });
+      if (!full_screen) {
+        return (seen ? std::string("the compositor has the window at ") + Describe(seen->geometry) +
+                           (seen->full_screen ? "" : ", not full screen")
+                     : "the compositor reports no window of the program") +
+               StateOnXwayland();
+      }
+    }
+    const Image black = Filled(OutputWidth, OutputHeight, Black);
+    const Image shown = WaitForOutput(black);
+    return shown == black ? "" : "never black: " + Difference(shown, black);
+  }
+
+  // Whether the compositor has the window, but neither it nor the window's _NET_WM_STATE on
+  // Xwayland says full screen.
+  bool LostFullScreen() {
+    const auto window = compositor_->WindowOf(program_->Pid());
+    if (!xwayland_ || !window_ || !window || window->full_screen) {
+      return false;
+    }
+    const auto state = xwayland_->AtomList(*window_, "_NET_WM_STATE");
+    return std::find(state.begin(), state.end(), "_NET_WM_STATE_FULLSCREEN") == state.end();
+  }
+
+  // The window's _NET_WM_STATE on Xwayland, for messages.
+  std::string StateOnXwayland() {
+    if (!xwayland_ || !window_) {
+      return "";
+    }
+    std::string said = "; _NET_WM_STATE:";
+    for (const std::string& atom : xwayland_->AtomList(*window_, "_NET_WM_STATE")) {
+      said += " " + atom;
+    }
+    return said;
+  }
+
+  // Whether the window is off the task bar, as far as anyone can tell here.
+  std::optional<bool> OffTheTaskBar() {
+    switch (desktop_.task_bar) {
+      case TaskBar::Compositor: {
+        const auto window = compositor_->WindowOf(program_->Pid());
+        return window ? window->off_task_bar : std::nullopt;
+      }
+      case TaskBar::NetWmState: {
+        const auto state = xwayland_->AtomList(*window_, "_NET_WM_STATE");
+        return std::find(state.begin(), state.end(), "_NET_WM_STATE_SKIP_TASKBAR") != state.end();
+      }
+      case TaskBar::Nobody:
+        break;
+    }
+    return std::nullopt;
+  }
+
+  Image WaitForOutput(const Image& expected) {
+    return x_.WaitForScreenArea(
+        output_, [&](const Image& s) { return s == expected; }, seconds(10));
+  }
+
+  std::string Stderr() const {
+    return program_->Stderr() + "\n" + desktop_.name + ":\n" + compositor_->Log();
+  }
+
+  XClient& x() { return x_; }
+  ChildProcess& program() { return *program_; }
+  const WindowGeometry& output() const { return output_; }
+
+ private:
+  const Desktop& desktop_;
+  Xvfb outer_;
+  XClient x_;
+  std::unique_ptr<NestedCompositor> compositor_;
+  WindowGeometry output_;
+  std::unique_ptr<XClient> xwayland_;
+  std::unique_ptr<ChildProcess> program_;
+  std::optional<unsigned long> window_;  // on Xwayland
+};
+
+class OnCompositor : public testing::TestWithParam<Desktop> {
+ protected:
+  void SetUp() override {
+    try {
+      session_ = std::make_unique<CompositorSession>(GetParam());
+    } catch (const CompositorUnavailable& e) {
+      GTEST_SKIP() << e.what();
+    }
+    const std::string not_ready = session_->WaitUntilReady();
+    if (!not_ready.empty() && GetParam().may_lose_full_screen && session_->LostFullScreen()) {
+      GTEST_SKIP() << "the compositor dropped the window's full-screen state: " << not_ready;
+    }
+    ASSERT_EQ(not_ready, "") << session_->Stderr();
+  }
+
+  CompositorSession& s() { return *session_; }
+
+ private:
+  std::unique_ptr<CompositorSession> session_;
+};
+
+TEST_P(OnCompositor, FullScreenBlackAtRestOffTheTaskBarAndTheCanvasFrames) {
+  const Image black = Filled(OutputWidth, OutputHeight, Black);
+  const auto changed = ChangeWithin(s().x(), s().output(), black, Hold);
+  EXPECT_FALSE(changed.has_value()) << "drawn with no move: " << Difference(*changed, black);
+
+  const std::optional<bool> off = s().OffTheTaskBar();
+  if (GetParam().task_bar != TaskBar::Nobody) {
+    EXPECT_EQ(off, std::optional<bool>(true)) << "the task bar would list the window";
+  }
+
+  const std::vector<Step> moves{Move{700, 100}, Move{200, 300}, Move{900, 650}};
+  SendMoves(s().x(), s().output().x, s().output().y, moves);
+  const Image expected = Replay(OutputWidth, OutputHeight, moves);
+  const Image shown = s().WaitForOutput(expected);
+  EXPECT_EQ(shown, expected) << Difference(shown, expected) << "\n" << s().Stderr();
+  EXPECT_EQ(shown.At(OutputWidth / 2 + 10, OutputHeight / 2), Red) << "target ring";
+}
+
+// Right after start, with no click: the window must have taken the keyboard by itself.
+TEST_P(OnCompositor, EscEndsWithStatusZero) {
+  s().x().TapKey(XK_Escape);
+  s().x().Sync();
+  ExpectEnds(s().program(), 0, Budget(1000), "Esc");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RealDesktops, OnCompositor,
+    testing::Values(Desktop{"MutterWayland", Start<Mutter>, Client::Wayland, TaskBar::Nobody},
+                    Desktop{"MutterXwayland", Start<Mutter>, Client::Xwayland, TaskBar::NetWmState},
+                    Desktop{"KWinWayland", Start<KWin>, Client::Wayland, TaskBar::Compositor},
+                    Desktop{"KWinXwayland", Start<KWin>, Client::Xwayland, TaskBar::Compositor},
+                    Desktop{"SwayWayland", Start<Sway>, Client::Wayland, TaskBar::Nobody},
+                    Desktop{"SwayXwayland", Start<Sway>, Client::Xwayland, TaskBar::Nobody, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace sunmirrors::testing_x
