@@ -1,19 +1,19 @@
 #!/usr/bin/env bash
-# Builds the Debian package (or takes the one given), checks what it holds and what it needs and,
-# as root, installs, runs and purges it in a throw-away copy of this system.
+# Builds the Debian package (or takes the one given) and checks what it holds, what it needs and
+# that its program runs; then links it as <scratch dir>/checked.deb for the test that installs it.
 # usage: package_test.sh <source dir> <scratch dir> <version> [<.deb>]
 set -euo pipefail
 source_dir=$1
 scratch=$2
 version=$3
 deb=${4:-}
-here=$(cd "$(dirname "$0")" && pwd)
 
 fail() {
   echo "package: $*" >&2
   exit 1
 }
 
+rm -f "$scratch/checked.deb"
 if [ -z "$deb" ]; then
   # A Release configuration of its own: the package is built as users get it, and no other
   # build directory is touched.
@@ -70,6 +70,20 @@ if readelf -S --wide "$program" | grep -E '\.symtab|\.debug_'; then
 fi
 usage=$("$program" --help) || fail "the packaged program's --help ended with status $?"
 [[ "$usage" == "usage: sunmirrors"* ]] || fail "--help printed '$usage'"
+status=0
+"$program" --stray >"$scratch/out.txt" 2>"$scratch/err.txt" || status=$?
+[ "$status" -eq 2 ] || fail "the packaged program given a stray argument ended with status $status, not 2"
+[ ! -s "$scratch/out.txt" ] || fail "given a stray argument it printed on stdout: $(cat "$scratch/out.txt")"
+[ "$(cat "$scratch/err.txt")" = "$usage" ] ||
+  fail "given a stray argument it printed '$(cat "$scratch/err.txt")' on stderr, not the usage line"
+
+# apt can install it here: every dependency is installed or to be had (--reinstall: also when a
+# copy of it is installed already). Only simulated, so it needs neither root nor the dpkg lock.
+apt-get install --simulate --reinstall --no-install-recommends "$(readlink -f "$deb")" \
+  >"$scratch/simulate.log" 2>&1 || { cat "$scratch/simulate.log"; fail "apt-get cannot install it"; }
+grep -q '^Inst sunmirrors ' "$scratch/simulate.log" ||
+  { cat "$scratch/simulate.log"; fail "apt-get would not install it"; }
+echo "package: apt-get would install it with $(grep -c '^Inst ' "$scratch/simulate.log") package(s)"
 
 # What the desktop and the software centre read of it.
 hints=$(desktop-file-validate "$scratch/tree/usr/share/applications/sunmirrors.desktop" 2>&1) || true
@@ -79,12 +93,4 @@ appstreamcli validate-tree --no-net "$scratch/tree" >"$scratch/appstream.log" 2>
 manual=$(zcat "$scratch/tree/usr/share/man/man6/sunmirrors.6.gz" | groff -man -ww -z 2>&1) || true
 [ -z "$manual" ] || fail "groff: $manual"
 
-if [ "$(id -u)" -ne 0 ]; then
-  echo "package: not root, so the package was checked but not installed"
-  exit 0
-fi
-"$here/throwaway_root.sh" "$scratch/root" "$scratch/changes.txt" "$here/install_remove.sh" "$deb"
-# Nothing named after the program is left anywhere, even where the package's own list does not go.
-if grep sunmirrors "$scratch/changes.txt"; then
-  fail "the paths above are left in the throw-away root after the package was purged"
-fi
+ln -s "$(readlink -f "$deb")" "$scratch/checked.deb"
