@@ -179,9 +179,11 @@ std::optional<Clock::time_point> Session::WaitForGreen(Spot spot, milliseconds t
 }
 
 std::optional<double> Session::Move(Spot spot) {
+  // From the move itself: the reply to a sync can wait behind what the server does for the client
+  // it drew for, which would start one client's clock later than the other's.
+  const auto sent = Clock::now();
   x_.MoveTo(spot.x, spot.y);
   x_.Sync();
-  const auto sent = Clock::now();
   const auto shown = WaitForGreen(spot, milliseconds(2000));
   if (!shown) {
     return std::nullopt;
@@ -205,9 +207,9 @@ std::vector<std::optional<double>> Session::Stream(const std::vector<Spot>& spot
   auto give_up = Clock::time_point::max();
   while (unseen < spots.size() && Clock::now() < give_up) {
     if (next < spots.size() && Clock::now() >= due) {
+      sent[next] = Clock::now();
       x_.MoveTo(spots[next].x, spots[next].y);
       x_.Sync();
-      sent[next] = Clock::now();
       due += interval;
       if (++next == spots.size()) {
         give_up = sent[next - 1] + milliseconds(2000);
