@@ -77,6 +77,9 @@ using Clock = std::chrono::steady_clock;
 // Events between two rests past which the display's connection may have kept a backlog's memory.
 constexpr std::uint64_t BacklogWorthFreeing = 4096;
 
+// How soon a present kept until the compositor asks for a frame is tried again.
+constexpr auto PendingRetry = std::chrono::milliseconds(1);
+
 // How often the display shows a new picture; 60 Hz where it does not say.
 Clock::duration RefreshInterval() {
   SDL_DisplayMode mode{};
@@ -312,6 +315,10 @@ class EventLoop {
     last_shown_ = Clock::now();
     drawn_ = false;
     due_.reset();
+    if (window_.PresentPending(canvas.Pixels())) {
+      // The compositor has not asked for the next frame yet: the present waits, and is tried again.
+      due_ = last_shown_ + PendingRetry;
+    }
   }
 
   SdlWindow& window_;

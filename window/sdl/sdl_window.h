@@ -11,6 +11,7 @@
 
 #include "window/sdl/pixel_block.h"
 #include "window/sdl/wayland_present.h"
+#include "window/sdl/wayland_shm_present.h"
 #include "window/sdl/x11_framebuffer.h"
 #include "window/sdl/x11_screen.h"
 
@@ -27,7 +28,7 @@ class SdlWindow {
   SdlWindow(SdlWindow&&) = delete;
   SdlWindow& operator=(SdlWindow&&) = delete;
 
-  // Shows the window; on Wayland also makes the renderer that presents. Throws
+  // Shows the window; on Wayland also makes what presents: shared memory, else a renderer. Throws
   // std::runtime_error when the window could never be shown.
   void Show();
   std::uint32_t Id() const { return SDL_GetWindowID(window_); }
@@ -50,9 +51,9 @@ class SdlWindow {
   bool IsDeviceMotion(const SDL_SysWMmsg& message) const {
     return x11_ && x11_->IsDeviceMotion(message);
   }
-  // Whether presents may happen inside SDL's reading of the display's events: on X11 they are
-  // plain requests; Wayland's renderer may wait for the compositor there.
-  bool PresentsWhileReading() const { return x11_.has_value(); }
+  // Whether presents may happen inside SDL's reading of the display's events: on X11 and through
+  // Wayland's shared memory they never wait; Wayland's renderer may wait for the compositor there.
+  bool PresentsWhileReading() const { return x11_.has_value() || shm_ != nullptr; }
   // Whether the display paints the window black by itself wherever nothing was shown (X11).
   bool BackgroundIsBlack() const { return x11_.has_value(); }
   // Asks the display to stop reporting the device's own motion.
@@ -85,13 +86,21 @@ class SdlWindow {
   PixelLender CanvasMemory() const;
 
   // Puts these rectangles of the canvas on screen at the same places. Throws std::runtime_error
-  // when the window cannot be shown at all.
+  // when the window cannot be shown at all. Through Wayland's shared memory, a present before the
+  // compositor asks for the next frame is kept until PresentPending commits it.
   void Present(SDL_Surface& canvas, const std::vector<SDL_Rect>& rects);
+  // Commits what presents kept, once the compositor asks for a frame; true while something still
+  // waits for that. The canvas is the one last presented. Nothing ever waits elsewhere.
+  bool PresentPending(SDL_Surface& canvas) { return shm_ && shm_->PresentPending(canvas); }
   // Before drawing into the canvas: where the display shows straight from it, waits until the
-  // last present has been copied, so that no part of the next frame shows with it.
+  // last present has been copied, so that no part of the next frame shows with it. On Wayland,
+  // reads what the compositor sent meanwhile, so that a flood never backs up there.
   void BeforeDrawing() {
     if (framebuffer_) {
       framebuffer_->WaitForCopies();
+    }
+    if (shm_) {
+      shm_->ReadArrived();
     }
   }
 
@@ -99,9 +108,10 @@ class SdlWindow {
   SDL_Window* window_ = nullptr;
   std::optional<X11Screen> x11_;
   std::unique_ptr<X11Framebuffer> framebuffer_;  // X11: the canvas's pixels, shared with the server
-  bool own_renderer_;                            // Wayland: presents through the program's renderer
-  std::unique_ptr<WaylandPresent> renderer_;     // made once the window is shown
-  SDL_Rect area_{0, 0, 0, 0};                    // what the window covers on X11
+  bool own_renderer_;                         // Wayland: presents through the program's own means
+  std::unique_ptr<WaylandShmPresent> shm_;    // made once the window is shown
+  std::unique_ptr<WaylandPresent> renderer_;  // only where the compositor refuses shm_
+  SDL_Rect area_{0, 0, 0, 0};                 // what the window covers on X11
   std::vector<SDL_Rect> shown_;  // the last present's rectangles, kept for their storage
 };
 
