@@ -21,6 +21,9 @@ constexpr int BytesPerPixel = 4;
 // does not ask for frames (a hidden window) a flood would otherwise pile them up.
 constexpr std::size_t MostRects = 256;
 
+// Reads of the connection between two frames at most: more than the compositor's socket holds.
+constexpr int MostReads = 64;
+
 std::runtime_error ShowFailure(const std::string& what) {
   return std::runtime_error("cannot show the window: " + what);
 }
@@ -147,17 +150,23 @@ void WaylandShmPresent::Dispatch() {
 }
 
 void WaylandShmPresent::ReadArrived() {
-  if (wl_display_prepare_read_queue(display_, queue_) != 0) {
-    Dispatch();
+  // Each read takes at most libwayland's 4 kB buffer, about 150 pointer events: all that waits
+  // is read, into libwayland's queues, which have no bound.
+  for (int read = 0; read < MostReads; ++read) {
     if (wl_display_prepare_read_queue(display_, queue_) != 0) {
-      return;
+      Dispatch();
+      if (wl_display_prepare_read_queue(display_, queue_) != 0) {
+        return;
+      }
     }
-  }
-  pollfd connection{wl_display_get_fd(display_), POLLIN, 0};
-  if (poll(&connection, 1, 0) > 0) {
-    wl_display_read_events(display_);
-  } else {
-    wl_display_cancel_read(display_);
+    pollfd connection{wl_display_get_fd(display_), POLLIN, 0};
+    if (poll(&connection, 1, 0) <= 0) {
+      wl_display_cancel_read(display_);
+      break;
+    }
+    if (wl_display_read_events(display_) != 0) {
+      break;  // the connection is gone: SDL tells the program
+    }
   }
   Dispatch();
 }

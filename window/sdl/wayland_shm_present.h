@@ -47,7 +47,8 @@ class WaylandShmPresent {
   // waits for it. The canvas must be the one last presented, drawn on since or not.
   bool PresentPending(const SDL_Surface& canvas);
   // Reads what the compositor has sent so far into libwayland's queues, without waiting:
-  // between frames of a flood, so that the connection never backs up in the compositor.
+  // between frames of a flood, so that the connection backs up in the compositor no further
+  // than one frame's worth (weston drops a client whose socket and 4 kB buffer are full).
   void ReadArrived();
 
  private:
