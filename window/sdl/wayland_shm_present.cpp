@@ -10,6 +10,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "window/sdl/sdl_wayland_damage.h"
 
@@ -76,7 +77,20 @@ std::unique_ptr<WaylandShmPresent> WaylandShmPresent::For(SDL_Window* window) {
       info.info.wl.display == nullptr || info.info.wl.surface == nullptr) {
     throw ShowFailure(std::string("not a Wayland window: ") + SDL_GetError());
   }
-  wl_display* display = info.info.wl.display;
+  auto present = On(info.info.wl.display, info.info.wl.surface, [window] {
+    SDL_Point size{0, 0};
+    SDL_GetWindowSizeInPixels(window, &size.x, &size.y);
+    return size;
+  });
+  if (present) {
+    // Else every commit of a few tiles would repaint the whole output.
+    StopSdlWholeWindowDamage(window, info.info.wl.surface);
+  }
+  return present;
+}
+
+std::unique_ptr<WaylandShmPresent> WaylandShmPresent::On(wl_display* display, wl_surface* surface,
+                                                         PixelSize size) {
   wl_event_queue* queue = wl_display_create_queue(display);
   if (queue == nullptr) {
     throw ShowFailure("no event queue for the Wayland window");
@@ -102,18 +116,16 @@ std::unique_ptr<WaylandShmPresent> WaylandShmPresent::For(SDL_Window* window) {
     return nullptr;
   }
   std::unique_ptr<WaylandShmPresent> present(
-      new WaylandShmPresent(window, display, info.info.wl.surface, queue));
+      new WaylandShmPresent(display, surface, queue, std::move(size)));
   present->shm_ = offer.shm;
   return present;
 }
 
-WaylandShmPresent::WaylandShmPresent(SDL_Window* window, wl_display* display, wl_surface* surface,
-                                     wl_event_queue* queue)
-    : window_(window), display_(display), surface_(surface), queue_(queue) {
+WaylandShmPresent::WaylandShmPresent(wl_display* display, wl_surface* surface,
+                                     wl_event_queue* queue, PixelSize size)
+    : pixel_size_(std::move(size)), display_(display), surface_(surface), queue_(queue) {
   surface_on_queue_ = static_cast<wl_surface*>(wl_proxy_create_wrapper(surface));
   wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(surface_on_queue_), queue_);
-  // Else every commit of a few tiles would repaint the whole output.
-  StopSdlWholeWindowDamage(window, surface);
 }
 
 WaylandShmPresent::~WaylandShmPresent() {
@@ -196,9 +208,9 @@ void WaylandShmPresent::FreeBuffers() {
 }
 
 void WaylandShmPresent::FitBuffers() {
-  int width = 0;
-  int height = 0;
-  SDL_GetWindowSizeInPixels(window_, &width, &height);
+  const SDL_Point size = pixel_size_();
+  const int width = size.x;
+  const int height = size.y;
   if (pool_ != nullptr && width == width_ && height == height_) {
     return;
   }

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -30,6 +31,10 @@ class WaylandShmPresent {
   // then shows the canvas through a renderer instead. Throws std::runtime_error when the window
   // is not a Wayland one or the memory cannot be had.
   static std::unique_ptr<WaylandShmPresent> For(SDL_Window* window);
+  // The same on a surface of the caller's own, whose buffer size in device pixels `size` tells.
+  using PixelSize = std::function<SDL_Point()>;
+  static std::unique_ptr<WaylandShmPresent> On(wl_display* display, wl_surface* surface,
+                                               PixelSize size);
   ~WaylandShmPresent();
   WaylandShmPresent(const WaylandShmPresent&) = delete;
   WaylandShmPresent& operator=(const WaylandShmPresent&) = delete;
@@ -59,8 +64,8 @@ class WaylandShmPresent {
     std::vector<SDL_Rect> behind;  // what it lacks of the picture last committed or taken
   };
 
-  WaylandShmPresent(SDL_Window* window, wl_display* display, wl_surface* surface,
-                    wl_event_queue* queue);
+  WaylandShmPresent(wl_display* display, wl_surface* surface, wl_event_queue* queue,
+                    PixelSize size);
   static void OnFrame(void* self, wl_callback* callback, std::uint32_t time);
   static void OnRelease(void* self, wl_buffer* buffer);
   void Dispatch();
@@ -70,7 +75,7 @@ class WaylandShmPresent {
   void CopyBehind(Buffer& to, const SDL_Surface& canvas) const;
   void Commit(Buffer& buffer);
 
-  SDL_Window* window_;
+  PixelSize pixel_size_;
   wl_display* display_;
   wl_surface* surface_;
   wl_event_queue* queue_;
