@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/e2e/client.h"
 #include "bench/e2e/spots.h"
 #include "field/palette.h"
 #include "tests/xserver/child_process.h"
@@ -69,11 +70,8 @@ class WaylandSession {
       const Spot spot = StartSpot(Width, Height, k);
       x_.MoveTo(output_.x + spot.x, output_.y + spot.y);
       x_.Sync();
-      for (int j = 0; j < 2; ++j) {
-        const Spot seen = StartSpot(Width, Height, j);
-        if (x_.PixelAt(output_.x + seen.x, output_.y + seen.y) == Green) {
-          return Ms(Clock::now() - started);
-        }
+      if (ShowsGreenAtStart()) {
+        return Ms(Clock::now() - started);
       }
       if (!client_->Running()) {
         return std::nullopt;
@@ -81,6 +79,16 @@ class WaylandSession {
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     return std::nullopt;
+  }
+
+  bool ShowsGreenAtStart() {
+    for (int j = 0; j < 2; ++j) {
+      const Spot seen = StartSpot(Width, Height, j);
+      if (x_.PixelAt(output_.x + seen.x, output_.y + seen.y) == Green) {
+        return true;
+      }
+    }
+    return false;
   }
 
   std::optional<double> Move(int k) {
@@ -97,11 +105,22 @@ class WaylandSession {
   }
 
   long PeakKb() const { return client_ ? client_->StatusKb("VmHWM") : -1; }
+  // Clock ticks the client uses over this long at rest.
+  long TicksAtRest(milliseconds rest) const {
+    const long before = CpuTicksOf(client_->Pid());
+    std::this_thread::sleep_for(rest);
+    return CpuTicksOf(client_->Pid()) - before;
+  }
 
   void End() {
     if (client_ && client_->Running()) {
       client_->Signal(SIGTERM);
       client_->WaitForExit(milliseconds(5000));
+    }
+    // weston may show the ended client's last frame for a moment: the next start must not see it.
+    const auto deadline = Clock::now() + milliseconds(2000);
+    while (client_ && Clock::now() < deadline && ShowsGreenAtStart()) {
+      std::this_thread::sleep_for(milliseconds(1));
     }
     client_.reset();
   }
@@ -142,15 +161,19 @@ int Run(const std::vector<std::string>& clients) {
       }
     }
   }
+  std::vector<long> rest(sessions.size(), 0);
+  for (std::size_t i = 0; i < sessions.size(); ++i) {
+    rest[i] = sessions[i]->TicksAtRest(milliseconds(3000));
+  }
   std::printf(
       "| client | start to first frame, median of %d | move to visible, median of %d | "
-      "peak resident (VmHWM) |\n|---|---|---|---|\n",
+      "peak resident (VmHWM) | CPU over 3 s at rest |\n|---|---|---|---|---|\n",
       Starts, Moves);
   for (std::size_t i = 0; i < sessions.size(); ++i) {
     peaks[i] = sessions[i]->PeakKb();
-    std::printf("| %s | %.1f ms | %.2f ms (%zu seen) | %.1f MB |\n", sessions[i]->Name().c_str(),
-                Median(starts[i]), Median(moves[i]), moves[i].size(),
-                static_cast<double>(peaks[i]) / 1024.0);
+    std::printf("| %s | %.1f ms | %.2f ms (%zu seen) | %.1f MB | %ld ticks |\n",
+                sessions[i]->Name().c_str(), Median(starts[i]), Median(moves[i]), moves[i].size(),
+                static_cast<double>(peaks[i]) / 1024.0, rest[i]);
     sessions[i]->End();
   }
   return 0;
