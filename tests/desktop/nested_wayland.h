@@ -21,8 +21,9 @@ class NestedWayland {
  public:
   // The outer screen is larger than weston's output, so that the pointer can come in from
   // outside it; it rests at (park_x, park_y) of the output window while the program starts.
+  // keep_stdout: what the program prints is kept for program().Stdout().
   NestedWayland(int outer_width, int outer_height, const NestedIn& weston, int park_x, int park_y,
-                const std::vector<EnvChange>& extra_env = {})
+                const std::vector<EnvChange>& extra_env = {}, bool keep_stdout = false)
       : outer_(outer_width, outer_height), x_(outer_.Display()) {
     NestedIn in = weston;
     in.outer_display = outer_.Display();
@@ -31,7 +32,8 @@ class NestedWayland {
     EnterOutput(x_, output_, park_x, park_y);
     std::vector<EnvChange> env = weston_->ClientEnvironment();
     env.insert(env.end(), extra_env.begin(), extra_env.end());
-    program_ = std::make_unique<ChildProcess>(SUNMIRRORS_PROGRAM, std::vector<std::string>{}, env);
+    program_ = std::make_unique<ChildProcess>(SUNMIRRORS_PROGRAM, std::vector<std::string>{}, env,
+                                              keep_stdout);
   }
 
   // Waits until the program's full-screen window has replaced the desktop with black.
@@ -40,10 +42,11 @@ class NestedWayland {
     return WaitForOutput(black) == black;
   }
 
-  // What the output shows once it equals the picture, or after ten seconds.
-  Image WaitForOutput(const Image& expected) {
+  // What the output shows once it equals the picture, or after the timeout.
+  Image WaitForOutput(const Image& expected,
+                      std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
     return x_.WaitForScreenArea(
-        output_, [&](const Image& s) { return s == expected; }, std::chrono::seconds(10));
+        output_, [&](const Image& s) { return s == expected; }, timeout);
   }
 
   std::string Stderr() const { return program_->Stderr() + "\nweston:\n" + weston_->Log(); }

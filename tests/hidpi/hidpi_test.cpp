@@ -141,22 +141,12 @@ INSTANTIATE_TEST_SUITE_P(
                     ScaledMoveCase{"ToTheLastPixel", {Move{DeviceWidth - 1, DeviceHeight - 1}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Without a renderer that draws the buffer at its full resolution the program says so and ends:
-// SDL's software renderer would draw the logical-size window surface, which the compositor
-// enlarges; and a desktop without an EGL driver has no accelerated renderer at all.
-struct NoRendererCase {
-  const char* name;
-  EnvChange setting;
-};
-
-void PrintTo(const NoRendererCase& c, std::ostream* out) {
-  *out << c.name;
-}
-
-class HighDensityWithoutRenderer : public testing::TestWithParam<NoRendererCase> {};
-
-TEST_P(HighDensityWithoutRenderer, SaysSoInOneLineAndEndsWithStatusOne) {
-  ScaledSession s(std::vector<EnvChange>{GetParam().setting});
+// SDL 2.26's Wayland driver makes an EGL surface for every window, whatever draws it: without an
+// EGL driver there is no window, and the program says so and ends.
+TEST(HighDensityWithoutEgl, SaysSoInOneLineAndEndsWithStatusOne) {
+  // glvnd finds no vendor library: EGL has no driver.
+  ScaledSession s(
+      std::vector<EnvChange>{{"__EGL_VENDOR_LIBRARY_FILENAMES", "/nonexistent/egl.json"}});
   const auto status = s.program().WaitForExit(seconds(10));
   ASSERT_TRUE(status.has_value()) << "still running ten seconds in: " << s.Stderr();
   EXPECT_EQ(ExitCode(*status), 1) << "wait status " << *status << ": " << s.Stderr();
@@ -164,14 +154,6 @@ TEST_P(HighDensityWithoutRenderer, SaysSoInOneLineAndEndsWithStatusOne) {
   EXPECT_EQ(Lines(said), 1) << said;
   EXPECT_EQ(said.rfind("sunmirrors: cannot ", 0), 0U) << said;
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Renderers, HighDensityWithoutRenderer,
-    testing::Values(NoRendererCase{"SoftwareAsked", {"SDL_RENDER_DRIVER", "software"}},
-                    // glvnd finds no vendor library: EGL has no driver.
-                    NoRendererCase{"NoEglDriver",
-                                   {"__EGL_VENDOR_LIBRARY_FILENAMES", "/nonexistent/egl.json"}}),
-    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace sunmirrors::testing_x

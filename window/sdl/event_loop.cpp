@@ -211,6 +211,10 @@ class EventLoop {
   void Read() {
     SDL_PumpEvents();
     last_read_ = Clock::now();
+    if (present_pending_) {
+      // The compositor may have asked for the next frame meanwhile.
+      present_pending_ = window_.PresentPending(surface_.Canvas().Pixels());
+    }
   }
 
   // The exit status once the loop is to end, else nothing.
@@ -371,6 +375,8 @@ class EventLoop {
     }
     window_.Present(canvas.Pixels(), changed);
     drawn_ = false;
+    // Where the compositor has not asked for a frame yet, it is committed once it does.
+    present_pending_ = window_.PresentPending(canvas.Pixels());
   }
 
   SdlWindow& window_;
@@ -387,6 +393,7 @@ class EventLoop {
   std::uint64_t frames_ = 0;          // pointer events handed to Form1
   std::uint64_t frames_at_rest_ = 0;  // frames_ when the loop last went to sleep
   bool drawn_ = false;                // something not yet shown was drawn
+  bool present_pending_ = false;      // shown, but kept until the compositor asks for a frame
   bool show_all_ = true;
   bool wake_queued_ = false;
   bool device_motion_dropped_ = false;

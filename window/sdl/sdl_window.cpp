@@ -32,9 +32,11 @@ SdlWindow::SdlWindow(const std::string& driver)
   // spans every monitor that shares a CRTC, and then wait up to 100 ms for a window manager's
   // answer. Resizable, so that a window manager may fit it to a monitor of another size.
   const Uint32 full_screen = driver == "x11" ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP;
-  // Elsewhere (Wayland) the window's buffer has the output's resolution and the program's own
-  // renderer draws it; made for OpenGL now, SDL's renderer would make the window again.
-  const Uint32 own_renderer = own_renderer_ ? SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_OPENGL : 0;
+  // Elsewhere (Wayland) the window's buffer has the output's resolution and the program fills it.
+  // No OpenGL asked: SDL 2.26's Wayland driver makes every window an OpenGL one all the same
+  // (it loads EGL and makes an EGL surface, which draws nothing unless a renderer swaps it), so
+  // the renderer that stands in for shared memory needs no window made again.
+  const Uint32 own_renderer = own_renderer_ ? SDL_WINDOW_ALLOW_HIGHDPI : 0;
   window_ = SDL_CreateWindow(Caption, area_.x, area_.y, area_.w, area_.h,
                              SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_RESIZABLE |
                                  SDL_WINDOW_SKIP_TASKBAR | full_screen | own_renderer);
@@ -55,7 +57,8 @@ SdlWindow::SdlWindow(const std::string& driver)
 }
 
 SdlWindow::~SdlWindow() {
-  renderer_.reset();  // the renderer belongs to the window
+  renderer_.reset();  // both belong to the window
+  shm_.reset();
   framebuffer_.reset();
   SDL_DestroyWindow(window_);
 }
@@ -70,7 +73,11 @@ void SdlWindow::Show() {
   }
   if (own_renderer_) {
     SkipPlasmaTaskbar(window_);  // SDL's flag reaches no task bar on Wayland
-    renderer_ = std::make_unique<WaylandPresent>(window_);
+    // The renderer only where the compositor refuses the canvas's pixels in shared memory.
+    shm_ = WaylandShmPresent::For(window_);
+    if (!shm_) {
+      renderer_ = std::make_unique<WaylandPresent>(window_);
+    }
   }
 }
 
@@ -114,6 +121,10 @@ PixelLender SdlWindow::CanvasMemory() const {
 void SdlWindow::Present(SDL_Surface& canvas, const std::vector<SDL_Rect>& rects) {
   if (framebuffer_ && framebuffer_->Shows(canvas.pixels)) {
     framebuffer_->Put(rects);
+    return;
+  }
+  if (shm_) {
+    shm_->Present(canvas, rects);
     return;
   }
   if (renderer_) {

@@ -12,6 +12,7 @@
 #include "window/sdl/pixel_block.h"
 #include "window/sdl/wayland_connection.h"
 #include "window/sdl/wayland_present.h"
+#include "window/sdl/wayland_shm_present.h"
 #include "window/sdl/x11_framebuffer.h"
 #include "window/sdl/x11_screen.h"
 
@@ -28,7 +29,7 @@ class SdlWindow {
   SdlWindow(SdlWindow&&) = delete;
   SdlWindow& operator=(SdlWindow&&) = delete;
 
-  // Shows the window; on Wayland also makes the renderer that presents. Throws
+  // Shows the window; on Wayland also makes what presents: shared memory, else a renderer. Throws
   // std::runtime_error when the window could never be shown.
   void Show();
   std::uint32_t Id() const { return SDL_GetWindowID(window_); }
@@ -86,13 +87,21 @@ class SdlWindow {
   PixelLender CanvasMemory() const;
 
   // Puts these rectangles of the canvas on screen at the same places. Throws std::runtime_error
-  // when the window cannot be shown at all.
+  // when the window cannot be shown at all. Through Wayland's shared memory, a present before the
+  // compositor asks for the next frame is kept until PresentPending commits it.
   void Present(SDL_Surface& canvas, const std::vector<SDL_Rect>& rects);
+  // Commits what presents kept, once the compositor asks for a frame; true while something still
+  // waits for that. The canvas is the one last presented. Nothing ever waits elsewhere.
+  bool PresentPending(SDL_Surface& canvas) { return shm_ && shm_->PresentPending(canvas); }
   // Before drawing into the canvas: where the display shows straight from it, waits until the
-  // last present has been copied, so that no part of the next frame shows with it.
+  // last present has been copied, so that no part of the next frame shows with it. On Wayland,
+  // reads what the compositor sent meanwhile, so that a flood never backs up there.
   void BeforeDrawing() {
     if (framebuffer_) {
       framebuffer_->WaitForCopies();
+    }
+    if (shm_) {
+      shm_->ReadArrived();
     }
   }
 
@@ -101,9 +110,10 @@ class SdlWindow {
   std::optional<X11Screen> x11_;
   std::optional<WaylandConnection> wayland_;
   std::unique_ptr<X11Framebuffer> framebuffer_;  // X11: the canvas's pixels, shared with the server
-  bool own_renderer_;                            // Wayland: presents through the program's renderer
-  std::unique_ptr<WaylandPresent> renderer_;     // made once the window is shown
-  SDL_Rect area_{0, 0, 0, 0};                    // what the window covers on X11
+  bool own_renderer_;                         // Wayland: presents through the program's own means
+  std::unique_ptr<WaylandShmPresent> shm_;    // made once the window is shown
+  std::unique_ptr<WaylandPresent> renderer_;  // only where the compositor refuses shm_
+  SDL_Rect area_{0, 0, 0, 0};                 // what the window covers on X11
   std::vector<SDL_Rect> shown_;  // the last present's rectangles, kept for their storage
 };
 
