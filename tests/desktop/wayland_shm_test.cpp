@@ -143,9 +143,8 @@ TEST(WaylandShm, CommitsSharedMemoryBuffersDamagingOnlyWhatChanged) {
 }
 
 // The compositor writes events as they come; a client that does not read them soon enough
-// fills its connection, and weston drops it ("error in client communication"). Run by hand
-// (--gtest_also_run_disabled_tests): weston still drops the program in about one run of 20.
-TEST(WaylandShm, DISABLED_AFloodOfMovesIsReadDrawnAndShownEveryOne) {
+// fills its connection, and weston drops it ("error in client communication").
+TEST(WaylandShm, AFloodOfMovesIsReadDrawnAndShownEveryOne) {
   constexpr int Count = 20000;
   ShmSession s(std::vector<EnvChange>{{"SUNMIRRORS_FRAME_COUNT", "1"}});
   ASSERT_TRUE(s.WaitUntilReady()) << "the desktop was never covered: " << s.Stderr();
