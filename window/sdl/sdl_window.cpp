@@ -1,5 +1,7 @@
 #include "window/sdl/sdl_window.h"
 
+#include <SDL_syswm.h>
+
 #include <stdexcept>
 #include <string>
 
@@ -99,6 +101,9 @@ bool SdlWindow::FollowScreen(const SDL_SysWMmsg& message) {
   if (!IsScreenChange(message)) {
     return false;
   }
+  // Read again at every notice, the screen's own change too: a tool that sets the CRTC and then
+  // the screen's size sends notices for each, and only the last tells where they end.
+  X11Screen::UpdateConfiguration(message);
   area_ = x11_->AreaFor(area_);
   x11_->Cover(area_);
   return true;
