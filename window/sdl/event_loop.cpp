@@ -258,7 +258,7 @@ class EventLoop {
   void OnNotice(const SDL_SysWMmsg& message) {
     if (window_.IsDeviceMotion(message)) {
       gate_.DeviceMoved();
-    } else if (window_.FollowScreen(message)) {
+    } else if (window_.TakeNotice(message)) {
       MeasureScreen();
     }
   }

@@ -48,6 +48,7 @@ SdlWindow::SdlWindow(const std::string& driver)
       x11_->PaintBackgroundBlack();
       x11_->TakeCoreMotion();
       framebuffer_ = X11Framebuffer::For(x11_->XDisplay(), x11_->XWindow());
+      presence_ = std::make_unique<X11Presence>(x11_->XDisplay(), x11_->XWindow());
     }
   }
 }
@@ -59,13 +60,14 @@ SdlWindow::~SdlWindow() {
 }
 
 void SdlWindow::Show() {
-  SDL_ShowWindow(window_);
-  // Esc must work as soon as the window shows, before any click and whatever the window
-  // manager's focus policy.
-  SDL_RaiseWindow(window_);
-  if (x11_) {
-    SDL_SetWindowInputFocus(window_);
+  if (presence_) {
+    // Esc must work as soon as the window shows, before any click and whatever the window
+    // manager does; the presence takes the focus once the window is mapped.
+    presence_->Show();
+    return;
   }
+  SDL_ShowWindow(window_);
+  SDL_RaiseWindow(window_);
   if (own_renderer_) {
     renderer_ = std::make_unique<WaylandPresent>(window_);
   }
@@ -97,7 +99,10 @@ bool SdlWindow::IsScreenChange(const SDL_SysWMmsg& message) const {
   return x11_ && x11_->IsChange(message);
 }
 
-bool SdlWindow::FollowScreen(const SDL_SysWMmsg& message) {
+bool SdlWindow::TakeNotice(const SDL_SysWMmsg& message) {
+  if (presence_ && message.subsystem == SDL_SYSWM_X11) {
+    presence_->TakeNotice(message.msg.x11.event);
+  }
   if (!IsScreenChange(message)) {
     return false;
   }

@@ -12,6 +12,7 @@
 #include "window/sdl/pixel_block.h"
 #include "window/sdl/wayland_present.h"
 #include "window/sdl/x11_framebuffer.h"
+#include "window/sdl/x11_presence.h"
 #include "window/sdl/x11_screen.h"
 
 namespace sunmirrors {
@@ -28,7 +29,8 @@ class SdlWindow {
   SdlWindow& operator=(SdlWindow&&) = delete;
 
   // Shows the window; on Wayland also makes the renderer that presents. Throws
-  // std::runtime_error when the window could never be shown.
+  // std::runtime_error when the window could never be shown. On X11 it asks for the window to be
+  // mapped and returns: notices then tell of it, and it takes the focus once mapped.
   void Show();
   std::uint32_t Id() const { return SDL_GetWindowID(window_); }
   // The size in the desktop's pixels, the unit pointer positions come in: logical pixels on a
@@ -76,9 +78,9 @@ class SdlWindow {
       x11_->ReleaseEventMemory();
     }
   }
-  // Takes a notice from the display; true when it was a change of the screen, which the window
-  // then covers again.
-  bool FollowScreen(const SDL_SysWMmsg& message);
+  // Takes a notice from the display: the window's mapping and focus, a window manager that comes
+  // or goes; true when it was a change of the screen, which the window then covers again.
+  bool TakeNotice(const SDL_SysWMmsg& message);
 
   // Memory for the canvas that the display shows straight from (X11 with MIT-SHM); none where
   // the window copies the canvas instead. What it lends must not outlive the window.
@@ -99,6 +101,7 @@ class SdlWindow {
   SDL_Window* window_ = nullptr;
   std::optional<X11Screen> x11_;
   std::unique_ptr<X11Framebuffer> framebuffer_;  // X11: the canvas's pixels, shared with the server
+  std::unique_ptr<X11Presence> presence_;        // X11: mapped and focused whatever the WM does
   bool own_renderer_;                            // Wayland: presents through the program's renderer
   std::unique_ptr<WaylandPresent> renderer_;     // made once the window is shown
   SDL_Rect area_{0, 0, 0, 0};                    // what the window covers on X11
