@@ -23,6 +23,22 @@ SDL_Rect StartArea(const std::string& driver) {
   return bounds;
 }
 
+// The canvas's pixels go to the window straight from shared memory or through SDL's window
+// surface; a display whose pixels are neither (colour-map indices, 10 bits a colour) is refused
+// before the window shows.
+void RefuseUnshownDepth(const X11Screen& x11, bool shares_canvas, SDL_Window* window) {
+  if (shares_canvas) {
+    return;
+  }
+  const SDL_Surface* surface = SDL_GetWindowSurface(window);
+  if (surface != nullptr && SDL_ISPIXELFORMAT_INDEXED(surface->format->format) == SDL_FALSE) {
+    return;
+  }
+  const std::string why = surface == nullptr ? SDL_GetError() : "its pixels are colour-map indices";
+  throw std::runtime_error("the display's depth " + std::to_string(x11.Depth()) +
+                           " cannot be shown: " + why);
+}
+
 }  // namespace
 
 SdlWindow::SdlWindow(const std::string& driver)
@@ -48,6 +64,7 @@ SdlWindow::SdlWindow(const std::string& driver)
       x11_->PaintBackgroundBlack();
       x11_->TakeCoreMotion();
       framebuffer_ = X11Framebuffer::For(x11_->XDisplay(), x11_->XWindow());
+      RefuseUnshownDepth(*x11_, framebuffer_ != nullptr, window_);
       presence_ = std::make_unique<X11Presence>(x11_->XDisplay(), x11_->XWindow());
     }
   }

@@ -20,7 +20,8 @@ namespace sunmirrors {
 class SdlWindow {
  public:
   // Makes the window, hidden, over one whole monitor: on X11 the one under the pointer; on Wayland
-  // with a buffer of the output's full resolution. Throws std::runtime_error.
+  // with a buffer of the output's full resolution. Throws std::runtime_error, also for an X11
+  // display of a depth whose pixels the window cannot be given.
   explicit SdlWindow(const std::string& driver);
   ~SdlWindow();
   SdlWindow(const SdlWindow&) = delete;

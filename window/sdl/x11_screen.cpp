@@ -187,6 +187,12 @@ void X11Screen::UpdateConfiguration(const SDL_SysWMmsg& message) {
   XRRUpdateConfiguration(&event);
 }
 
+int X11Screen::Depth() const {
+  XWindowAttributes attributes{};
+  XGetWindowAttributes(display_, window_, &attributes);
+  return attributes.depth;
+}
+
 bool X11Screen::IsDeviceMotion(const SDL_SysWMmsg& message) const {
   if (message.subsystem != SDL_SYSWM_X11 || input_opcode_ < 0) {
     return false;
