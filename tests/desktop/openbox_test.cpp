@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "field/palette.h"
@@ -13,6 +14,7 @@
 #include "tests/xserver/child_process.h"
 #include "tests/xserver/openbox.h"
 #include "tests/xserver/replay.h"
+#include "tests/xserver/wait_until.h"
 #include "tests/xserver/x_client.h"
 #include "tests/xserver/xvfb.h"
 
@@ -120,7 +122,7 @@ TEST(Openbox, MinimiseAndRestoreKeepThePicture) {
   while (!minimised() && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(milliseconds(5));
   }
-  ASSERT_TRUE(minimised()) << "never minimised";
+  ASSERT_TRUE(minimised()) << "never minimised" << s.Stderr();
   EXPECT_NE(s.x().Screen(), expected) << "the picture stayed on the screen";
 
   // Restored under the pointer, which has rested where the last move left it: no new frame.
@@ -148,6 +150,75 @@ TEST(Openbox, MinimiseAndRestoreKeepThePicture) {
   EXPECT_EQ(next, next_expected) << "a move after restore: " << Difference(next, next_expected)
                                  << (next == expected ? "; the move was not drawn" : "");
 }
+
+// openbox started this many milliseconds after the program (before it when negative), and the
+// run's number: openbox, starting, may take a map request and never map the window, or give
+// the focus to a window of its own after the program took it.
+class OpenboxStartingAround : public testing::TestWithParam<std::tuple<int, int>> {};
+
+TEST_P(OpenboxStartingAround, TheWindowShowsAndEscEndsItWithoutAClick) {
+  const int offset = std::get<0>(GetParam());
+  Xvfb xvfb(Width, Height);
+  XClient x(xvfb.Display());
+  x.MoveTo(ParkX, ParkY);
+  x.Sync();
+  std::unique_ptr<Openbox> openbox;
+  std::unique_ptr<ChildProcess> program;
+  const auto start_openbox = [&] {
+    openbox = std::make_unique<Openbox>(xvfb.Display(), Openbox::Start::AtOnce);
+  };
+  const auto start_program = [&] {
+    program = std::make_unique<ChildProcess>(SUNMIRRORS_PROGRAM, std::vector<std::string>{},
+                                             ProgramOnX(xvfb.Display()));
+  };
+  // The time between the two starts is what is tested: kept to, not a wait for a state.
+  const auto started = std::chrono::steady_clock::now();
+  if (offset < 0) {
+    start_openbox();
+    std::this_thread::sleep_until(started + milliseconds(-offset));
+    start_program();
+  } else {
+    start_program();
+    std::this_thread::sleep_until(started + milliseconds(offset));
+    start_openbox();
+  }
+  const auto messages = [&] { return program->Stderr() + "\nopenbox:\n" + openbox->Messages(); };
+
+  const std::optional<unsigned long> window = x.WaitForWindow(program->Pid(), seconds(10));
+  ASSERT_TRUE(window.has_value()) << (x.WindowsOf(program->Pid()).empty()
+                                          ? "the program made no window"
+                                          : "the window is never mapped")
+                                  << "; " << messages();
+  const auto framed_over_the_screen = [&] {
+    const WindowGeometry g = x.Geometry(*window);
+    return x.TopLevel(*window) != *window && x.Viewable(*window) && g.x == 0 && g.y == 0 &&
+           g.width == Width && g.height == Height;
+  };
+  ASSERT_TRUE(WaitUntil(framed_over_the_screen, seconds(10)))
+      << "not framed by openbox over the whole screen; " << messages();
+  // Focused, and the active window for openbox too: from then on it does not take it back.
+  const auto focused = [&] {
+    const std::vector<long> active = x.Cardinals(x.Root(), "_NET_ACTIVE_WINDOW");
+    return x.Focus() == *window && !active.empty() &&
+           static_cast<unsigned long>(active[0]) == *window;
+  };
+  ASSERT_TRUE(WaitUntil(focused, seconds(10)))
+      << "the focus stays on 0x" << std::hex << x.Focus() << "; " << messages();
+  x.TapKey(XK_Escape);
+  x.Sync();
+  ExpectEnds(*program, 0, Budget(1000), "Esc");
+}
+
+INSTANTIATE_TEST_SUITE_P(Openbox, OpenboxStartingAround,
+                         testing::Combine(testing::Values(-300, -120, -60, -45, -35, -25, -15, 0,
+                                                          20, 60, 150, 300),
+                                          testing::Range(1, 3)),
+                         [](const auto& info) {
+                           const int offset = std::get<0>(info.param);
+                           return (offset < 0 ? "Before" + std::to_string(-offset)
+                                              : "After" + std::to_string(offset)) +
+                                  "ms_Run" + std::to_string(std::get<1>(info.param));
+                         });
 
 }  // namespace
 }  // namespace sunmirrors::testing_x

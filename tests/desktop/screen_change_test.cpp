@@ -1,10 +1,12 @@
-// A screen that changes size under the running program, through RandR, as a display settings
-// tool changes it: the window follows, and the field reads the new size from the next frame on.
+// A screen that changes size under the running program, through RandR, each way a display
+// settings tool changes it: the window follows, and the field reads the new size from the next
+// frame on.
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -34,15 +36,24 @@ void PrintTo(const SizeChanges& c, std::ostream* out) {
   *out << c.name;
 }
 
+struct Way {
+  const char* name;
+  RandR::Way way;
+};
+
+void PrintTo(const Way& w, std::ostream* out) {
+  *out << w.name;
+}
+
 // A place near the far corner: beyond the old screen when it grows (1800, 900 on 1920 x 1080).
 Move FarCorner(int width, int height) {
   return {width - 120, height - 180};
 }
 
-class ScreenChange : public testing::TestWithParam<SizeChanges> {};
+class ScreenChange : public testing::TestWithParam<std::tuple<SizeChanges, Way>> {};
 
 TEST_P(ScreenChange, TheWindowFollowsAndFramesUseTheNewSize) {
-  const SizeChanges& c = GetParam();
+  const auto& [c, way] = GetParam();
   Xvfb xvfb(LargestWidth, LargestHeight);
   RandR randr(xvfb.Display());
   const auto [start_width, start_height] = c.start;
@@ -67,7 +78,7 @@ TEST_P(ScreenChange, TheWindowFollowsAndFramesUseTheNewSize) {
 
   for (const auto& [width, height] : c.later) {
     const std::string size = std::to_string(width) + "x" + std::to_string(height);
-    randr.SetScreenSize(width, height);
+    randr.SetScreenSize(width, height, way.way);
     steps.emplace_back(NewScreen{width, height});
     const auto covers = [&, w = width, h = height] {
       const WindowGeometry g = x.Geometry(*window);
@@ -98,10 +109,17 @@ TEST_P(ScreenChange, TheWindowFollowsAndFramesUseTheNewSize) {
 
 INSTANTIATE_TEST_SUITE_P(
     RandR, ScreenChange,
-    testing::Values(
-        SizeChanges{"ShrinksTo1600x1000Then1280x1024", {1920, 1080}, {{1600, 1000}, {1280, 1024}}},
-        SizeChanges{"GrowsFrom1024x768To1920x1080", {1024, 768}, {{1920, 1080}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing::Combine(
+        testing::Values(SizeChanges{"ShrinksTo1600x1000Then1280x1024",
+                                    {1920, 1080},
+                                    {{1600, 1000}, {1280, 1024}}},
+                        SizeChanges{"GrowsFrom1024x768To1920x1080", {1024, 768}, {{1920, 1080}}}),
+        testing::Values(Way{"InOneRequest", RandR::Way::OneRequest},
+                        Way{"CrtcThenScreenUnheld", RandR::Way::OneByOne},
+                        Way{"ByXrandr", RandR::Way::Xrandr})),
+    [](const auto& info) {
+      return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+    });
 
 }  // namespace
 }  // namespace sunmirrors::testing_x

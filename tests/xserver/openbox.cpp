@@ -10,13 +10,16 @@
 
 namespace sunmirrors::testing_x {
 
-Openbox::Openbox(const std::string& display) {
+Openbox::Openbox(const std::string& display, Start start) {
   process_ = std::make_unique<ChildProcess>(
       "/usr/bin/openbox", std::vector<std::string>{"--sm-disable"},
       std::vector<EnvChange>{{"DISPLAY", display},
                              {"XDG_CONFIG_HOME", home_.Path() + "/config"},
                              {"XDG_CACHE_HOME", home_.Path() + "/cache"},
                              {"XDG_DATA_HOME", home_.Path() + "/data"}});
+  if (start == Start::AtOnce) {
+    return;
+  }
   XClient x(display);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   // openbox names its check window early in its start, before it handles a window's map

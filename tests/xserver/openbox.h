@@ -11,10 +11,11 @@ namespace sunmirrors::testing_x {
 
 class Openbox {
  public:
-  // Waits until openbox manages the display: its _NET_SUPPORTING_WM_CHECK window is up and it
-  // has framed a window.
-  // Throws std::runtime_error, with its messages, if it never does.
-  explicit Openbox(const std::string& display);
+  enum class Start { Ready, AtOnce };
+  // Ready: waits until openbox manages the display: its _NET_SUPPORTING_WM_CHECK window is up and
+  // it has framed a window. Throws std::runtime_error, with its messages, if it never does.
+  // AtOnce: returns as soon as it is started, and maps nothing of its own.
+  explicit Openbox(const std::string& display, Start start = Start::Ready);
   ~Openbox();
   Openbox(const Openbox&) = delete;
   Openbox& operator=(const Openbox&) = delete;

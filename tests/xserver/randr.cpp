@@ -3,10 +3,13 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <stdexcept>
 
+#include "tests/xserver/child_process.h"
 #include "tests/xserver/x_errors.h"
 
 namespace sunmirrors::testing_x {
@@ -29,7 +32,7 @@ struct ConfigFree {
 
 }  // namespace
 
-RandR::RandR(const std::string& display) : display_(XOpenDisplay(display.c_str())) {
+RandR::RandR(const std::string& display) : name_(display), display_(XOpenDisplay(display.c_str())) {
   HandleXErrors();
   if (display_ == nullptr) {
     throw std::runtime_error("cannot open " + display);
@@ -58,7 +61,7 @@ unsigned long RandR::FirstOutput() {
   return resources->outputs[0];
 }
 
-void RandR::SetScreenSize(int width, int height) {
+void RandR::SetScreenSize(int width, int height, Way way) {
   const Window root = DefaultRootWindow(display_);
   int min_width = 0;
   int min_height = 0;
@@ -70,33 +73,50 @@ void RandR::SetScreenSize(int width, int height) {
                                 std::to_string(min_height) + " to " + std::to_string(max_width) +
                                 "x" + std::to_string(max_height) + " only");
   }
+  const RRMode mode = ModeOfSize(width, height);
+  switch (way) {
+    case Way::OneRequest:
+      SetInOneRequest(width, height);
+      break;
+    case Way::OneByOne:
+      SetOneByOne(width, height, mode);
+      break;
+    case Way::Xrandr:
+      SetWithXrandr(width, height);
+      break;
+  }
+}
 
+unsigned long RandR::ModeOfSize(int width, int height) {
+  const Window root = DefaultRootWindow(display_);
   const std::unique_ptr<XRRScreenResources, ResourcesFree> resources(
       XRRGetScreenResourcesCurrent(display_, root));
   const RROutput output = FirstOutput();
   const std::unique_ptr<XRROutputInfo, OutputFree> info(
       XRRGetOutputInfo(display_, resources.get(), output));
-  bool offered = false;
-  for (int i = 0; i < info->nmode && !offered; ++i) {
+  for (int i = 0; i < info->nmode; ++i) {
     for (int m = 0; m < resources->nmode; ++m) {
       const XRRModeInfo& mode = resources->modes[m];
-      offered = offered || (mode.id == info->modes[i] && static_cast<int>(mode.width) == width &&
-                            static_cast<int>(mode.height) == height);
+      if (mode.id == info->modes[i] && static_cast<int>(mode.width) == width &&
+          static_cast<int>(mode.height) == height) {
+        return mode.id;
+      }
     }
   }
-  if (!offered) {
-    std::string name = std::to_string(width) + "x" + std::to_string(height);
-    XRRModeInfo mode{};
-    mode.width = static_cast<unsigned int>(width);
-    mode.height = static_cast<unsigned int>(height);
-    mode.name = name.data();
-    mode.nameLength = static_cast<unsigned int>(name.size());
-    const RRMode made = XRRCreateMode(display_, root, &mode);
-    XRRAddOutputMode(display_, output, made);
-    XSync(display_, False);
-  }
+  std::string name = std::to_string(width) + "x" + std::to_string(height);
+  XRRModeInfo mode{};
+  mode.width = static_cast<unsigned int>(width);
+  mode.height = static_cast<unsigned int>(height);
+  mode.name = name.data();
+  mode.nameLength = static_cast<unsigned int>(name.size());
+  const RRMode made = XRRCreateMode(display_, root, &mode);
+  XRRAddOutputMode(display_, output, made);
+  XSync(display_, False);
+  return made;
+}
 
-  // The old request sets the output's mode and the screen's size together.
+void RandR::SetInOneRequest(int width, int height) {
+  const Window root = DefaultRootWindow(display_);
   const std::unique_ptr<XRRScreenConfiguration, ConfigFree> config(
       XRRGetScreenInfo(display_, root));
   int count = 0;
@@ -114,6 +134,54 @@ void RandR::SetScreenSize(int width, int height) {
     }
   }
   throw std::runtime_error("the X server does not offer the size it was given");
+}
+
+void RandR::SetOneByOne(int width, int height, unsigned long mode) {
+  const Window root = DefaultRootWindow(display_);
+  const auto screen_size = [&](int w, int h) {
+    XRRSetScreenSize(display_, root, w, h, Millimetres(w), Millimetres(h));
+    XSync(display_, False);
+  };
+  XWindowAttributes now{};
+  XGetWindowAttributes(display_, root, &now);
+  // The CRTC must always fit in the screen: the screen grows first and shrinks last.
+  const int wide = std::max(now.width, width);
+  const int high = std::max(now.height, height);
+  if (wide != now.width || high != now.height) {
+    screen_size(wide, high);
+  }
+  const std::unique_ptr<XRRScreenResources, ResourcesFree> resources(
+      XRRGetScreenResourcesCurrent(display_, root));
+  RROutput output = FirstOutput();
+  const std::unique_ptr<XRROutputInfo, OutputFree> info(
+      XRRGetOutputInfo(display_, resources.get(), output));
+  const Status status = XRRSetCrtcConfig(display_, resources.get(), info->crtc, CurrentTime, 0, 0,
+                                         mode, RR_Rotate_0, &output, 1);
+  XSync(display_, False);
+  if (status != RRSetConfigSuccess) {
+    throw std::runtime_error("the X server refused the mode " + std::to_string(width) + "x" +
+                             std::to_string(height));
+  }
+  if (wide != width || high != height) {
+    screen_size(width, height);
+  }
+}
+
+void RandR::SetWithXrandr(int width, int height) {
+  const Window root = DefaultRootWindow(display_);
+  const std::unique_ptr<XRRScreenResources, ResourcesFree> resources(
+      XRRGetScreenResourcesCurrent(display_, root));
+  const std::unique_ptr<XRROutputInfo, OutputFree> info(
+      XRRGetOutputInfo(display_, resources.get(), FirstOutput()));
+  ChildProcess xrandr(
+      "/usr/bin/xrandr",
+      {"--output", info->name, "--mode", std::to_string(width) + "x" + std::to_string(height)},
+      {{"DISPLAY", name_}});
+  const std::optional<int> status = xrandr.WaitForExit(std::chrono::seconds(20));
+  if (!status || ExitCode(*status) != 0) {
+    throw std::runtime_error("xrandr did not set " + std::to_string(width) + "x" +
+                             std::to_string(height) + ": " + xrandr.Stderr());
+  }
 }
 
 void RandR::SetMonitors(const std::vector<Monitor>& monitors) {

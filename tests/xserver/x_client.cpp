@@ -249,6 +249,13 @@ void XClient::Activate(unsigned long window) {
   Sync();
 }
 
+unsigned long XClient::Focus() {
+  Window focus = None;
+  int revert = 0;
+  XGetInputFocus(display_, &focus, &revert);
+  return focus;
+}
+
 std::optional<unsigned long> XClient::WindowManagerCheck() {
   const std::vector<long> named =
       Cardinals(DefaultRootWindow(display_), "_NET_SUPPORTING_WM_CHECK");

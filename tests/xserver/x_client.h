@@ -64,6 +64,8 @@ class XClient {
   void Iconify(unsigned long window);
   // Asks the window manager to bring the window back and focus it, as a pager does (source 2).
   void Activate(unsigned long window);
+  // The window that has the keyboard focus, or None (0).
+  unsigned long Focus();
   // The window named by the root's _NET_SUPPORTING_WM_CHECK when it names itself too, as a
   // running EWMH window manager's does.
   std::optional<unsigned long> WindowManagerCheck();

@@ -9,21 +9,22 @@
 
 namespace sunmirrors::testing_x {
 
-Xvfb::Xvfb(int width, int height, const std::vector<std::string>& options) {
+Xvfb::Xvfb(int width, int height, const std::vector<std::string>& options, int depth) {
   int ready[2];
   if (pipe(ready) != 0) {
     throw std::runtime_error("cannot make a pipe for Xvfb");
   }
   // Xvfb picks a free display number itself and writes it to the pipe once it accepts clients.
   // No -br: the root shows its grey weave, so a black screen proves the program painted it.
-  std::vector<std::string> arguments{"-displayfd",
-                                     std::to_string(ready[1]),
-                                     "-screen",
-                                     "0",
-                                     std::to_string(width) + "x" + std::to_string(height) + "x24",
-                                     "-nolisten",
-                                     "tcp",
-                                     "-noreset"};
+  std::vector<std::string> arguments{
+      "-displayfd",
+      std::to_string(ready[1]),
+      "-screen",
+      "0",
+      std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(depth),
+      "-nolisten",
+      "tcp",
+      "-noreset"};
   arguments.insert(arguments.end(), options.begin(), options.end());
   server_ = std::make_unique<ChildProcess>("/usr/bin/Xvfb", arguments, std::vector<EnvChange>{});
   close(ready[1]);

@@ -11,9 +11,9 @@ namespace sunmirrors::testing_x {
 
 class Xvfb {
  public:
-  // A screen of this size at 24 bits a pixel, with these further server options. Throws
-  // std::runtime_error if Xvfb does not start.
-  Xvfb(int width, int height, const std::vector<std::string>& options = {});
+  // A screen of this size at this depth (24 bits a pixel unless told), with these further server
+  // options. Throws std::runtime_error if Xvfb does not start.
+  Xvfb(int width, int height, const std::vector<std::string>& options = {}, int depth = 24);
   ~Xvfb();
   Xvfb(const Xvfb&) = delete;
   Xvfb& operator=(const Xvfb&) = delete;

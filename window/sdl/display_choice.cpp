@@ -30,7 +30,8 @@ std::string Refusal(const std::string& driver) {
   }
   // libwayland would say so itself on stderr, once for every connection tried.
   const char* wayland_display = Setting("WAYLAND_DISPLAY");
-  if (wayland_display != nullptr && *wayland_display != '/' && Setting("XDG_RUNTIME_DIR") == nullptr) {
+  if (wayland_display != nullptr && *wayland_display != '/' &&
+      Setting("XDG_RUNTIME_DIR") == nullptr) {
     return "XDG_RUNTIME_DIR, where its socket is, is not set";
   }
   if (!WaylandOffersSeat()) {

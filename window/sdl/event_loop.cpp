@@ -176,7 +176,8 @@ class EventLoop {
       case SDL_SYSWMEVENT:
         if (window_.IsDeviceMotion(*event.syswm.msg)) {
           backlog_.push_back({Input::Kind::DeviceMotion});
-        } else if (window_.IsScreenChange(*event.syswm.msg)) {
+        } else if (window_.TakeNotice(*event.syswm.msg)) {
+          // The window covers its monitor again at once; the field's screen follows in turn.
           backlog_.push_back({Input::Kind::ScreenChange});
         }
         break;
@@ -304,7 +305,6 @@ class EventLoop {
         gate_.DeviceMoved();
         break;
       case Input::Kind::ScreenChange:
-        window_.FollowScreen();
         MeasureScreen();
         break;
       case Input::Kind::Motion:

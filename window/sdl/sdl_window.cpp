@@ -1,5 +1,7 @@
 #include "window/sdl/sdl_window.h"
 
+#include <SDL_syswm.h>
+
 #include <stdexcept>
 #include <string>
 
@@ -21,6 +23,22 @@ SDL_Rect StartArea(const std::string& driver) {
     throw std::runtime_error(std::string("the display has no size: ") + SDL_GetError());
   }
   return bounds;
+}
+
+// The canvas's pixels go to the window straight from shared memory or through SDL's window
+// surface; a display whose pixels are neither (colour-map indices, 10 bits a colour) is refused
+// before the window shows.
+void RefuseUnshownDepth(const X11Screen& x11, bool shares_canvas, SDL_Window* window) {
+  if (shares_canvas) {
+    return;
+  }
+  const SDL_Surface* surface = SDL_GetWindowSurface(window);
+  if (surface != nullptr && SDL_ISPIXELFORMAT_INDEXED(surface->format->format) == SDL_FALSE) {
+    return;
+  }
+  const std::string why = surface == nullptr ? SDL_GetError() : "its pixels are colour-map indices";
+  throw std::runtime_error("the display's depth " + std::to_string(x11.Depth()) +
+                           " cannot be shown: " + why);
 }
 
 }  // namespace
@@ -50,6 +68,8 @@ SdlWindow::SdlWindow(const std::string& driver)
       x11_->PaintBackgroundBlack();
       x11_->TakeCoreMotion();
       framebuffer_ = X11Framebuffer::For(x11_->XDisplay(), x11_->XWindow());
+      RefuseUnshownDepth(*x11_, framebuffer_ != nullptr, window_);
+      presence_ = std::make_unique<X11Presence>(x11_->XDisplay(), x11_->XWindow());
     }
   } else {
     wayland_ = WaylandConnection::Of(window_);
@@ -64,13 +84,14 @@ SdlWindow::~SdlWindow() {
 }
 
 void SdlWindow::Show() {
-  SDL_ShowWindow(window_);
-  // Esc must work as soon as the window shows, before any click and whatever the window
-  // manager's focus policy.
-  SDL_RaiseWindow(window_);
-  if (x11_) {
-    SDL_SetWindowInputFocus(window_);
+  if (presence_) {
+    // Esc must work as soon as the window shows, before any click and whatever the window
+    // manager does; the presence takes the focus once the window is mapped.
+    presence_->Show();
+    return;
   }
+  SDL_ShowWindow(window_);
+  SDL_RaiseWindow(window_);
   if (own_renderer_) {
     SkipPlasmaTaskbar(window_);  // SDL's flag reaches no task bar on Wayland
     // The renderer only where the compositor refuses the canvas's pixels in shared memory.
@@ -107,11 +128,19 @@ bool SdlWindow::IsScreenChange(const SDL_SysWMmsg& message) const {
   return x11_ && x11_->IsChange(message);
 }
 
-void SdlWindow::FollowScreen() {
-  if (x11_) {
-    area_ = x11_->AreaFor(area_);
-    x11_->Cover(area_);
+bool SdlWindow::TakeNotice(const SDL_SysWMmsg& message) {
+  if (presence_ && message.subsystem == SDL_SYSWM_X11) {
+    presence_->TakeNotice(message.msg.x11.event);
   }
+  if (!IsScreenChange(message)) {
+    return false;
+  }
+  // Read again at every notice, the screen's own change too: a tool that sets the CRTC and then
+  // the screen's size sends notices for each, and only the last tells where they end.
+  X11Screen::UpdateConfiguration(message);
+  area_ = x11_->AreaFor(area_);
+  x11_->Cover(area_);
+  return true;
 }
 
 PixelLender SdlWindow::CanvasMemory() const {

@@ -14,6 +14,7 @@
 #include "window/sdl/wayland_present.h"
 #include "window/sdl/wayland_shm_present.h"
 #include "window/sdl/x11_framebuffer.h"
+#include "window/sdl/x11_presence.h"
 #include "window/sdl/x11_screen.h"
 
 namespace sunmirrors {
@@ -21,7 +22,8 @@ namespace sunmirrors {
 class SdlWindow {
  public:
   // Makes the window, hidden, over one whole monitor: on X11 the one under the pointer; on Wayland
-  // with a buffer of the output's full resolution. Throws std::runtime_error.
+  // with a buffer of the output's full resolution. Throws std::runtime_error, also for an X11
+  // display of a depth whose pixels the window cannot be given.
   explicit SdlWindow(const std::string& driver);
   ~SdlWindow();
   SdlWindow(const SdlWindow&) = delete;
@@ -30,7 +32,8 @@ class SdlWindow {
   SdlWindow& operator=(SdlWindow&&) = delete;
 
   // Shows the window; on Wayland also makes what presents: shared memory, else a renderer. Throws
-  // std::runtime_error when the window could never be shown.
+  // std::runtime_error when the window could never be shown. On X11 it asks for the window to be
+  // mapped and returns: notices then tell of it, and it takes the focus once mapped.
   void Show();
   std::uint32_t Id() const { return SDL_GetWindowID(window_); }
   // The size in the desktop's pixels, the unit pointer positions come in: logical pixels on a
@@ -79,8 +82,9 @@ class SdlWindow {
       x11_->ReleaseEventMemory();
     }
   }
-  // After a change of the screen: covers the monitor that now holds most of the window again.
-  void FollowScreen();
+  // Takes a notice from the display: the window's mapping and focus, a window manager that comes
+  // or goes; true when it was a change of the screen, which the window then covers again.
+  bool TakeNotice(const SDL_SysWMmsg& message);
 
   // Memory for the canvas that the display shows straight from (X11 with MIT-SHM); none where
   // the window copies the canvas instead. What it lends must not outlive the window.
@@ -110,6 +114,7 @@ class SdlWindow {
   std::optional<X11Screen> x11_;
   std::optional<WaylandConnection> wayland_;
   std::unique_ptr<X11Framebuffer> framebuffer_;  // X11: the canvas's pixels, shared with the server
+  std::unique_ptr<X11Presence> presence_;        // X11: mapped and focused whatever the WM does
   bool own_renderer_;                         // Wayland: presents through the program's own means
   std::unique_ptr<WaylandShmPresent> shm_;    // made once the window is shown
   std::unique_ptr<WaylandPresent> renderer_;  // only where the compositor refuses shm_

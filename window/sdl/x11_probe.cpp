@@ -44,7 +44,8 @@ class StderrCapture {
       return text;
     }
     std::array<char, 1024> chunk{};
-    for (ssize_t got = 0; (got = read(file_, chunk.data(), chunk.size())) > 0 && text.size() < 4096;) {
+    for (ssize_t got = 0;
+         (got = read(file_, chunk.data(), chunk.size())) > 0 && text.size() < 4096;) {
       text.append(chunk.data(), static_cast<std::size_t>(got));
     }
     return text;

@@ -125,7 +125,10 @@ std::optional<X11Screen> X11Screen::Watch(SDL_Window* window) {
   if (XRRQueryExtension(display, &event_base, &error_base) == False) {
     return std::nullopt;
   }
-  // A superset of what SDL itself selects on the root, which this replaces.
+  // A superset of what SDL itself selects on the root (its output changes only). The server
+  // keeps the first selection of a client on a window and ignores a later one: only taking it
+  // back first lets this one count.
+  XRRSelectInput(display, DefaultRootWindow(display), 0);
   XRRSelectInput(display, DefaultRootWindow(display),
                  RRScreenChangeNotifyMask | RROutputChangeNotifyMask | RRCrtcChangeNotifyMask);
   return X11Screen(display, info.info.x11.window, event_base, InputOpcode(display));
@@ -178,6 +181,17 @@ bool X11Screen::IsChange(const SDL_SysWMmsg& message) const {
   const int type = message.msg.x11.event.type;
   return message.subsystem == SDL_SYSWM_X11 &&
          (type == event_base_ + RRScreenChangeNotify || type == event_base_ + RRNotify);
+}
+
+void X11Screen::UpdateConfiguration(const SDL_SysWMmsg& message) {
+  XEvent event = message.msg.x11.event;
+  XRRUpdateConfiguration(&event);
+}
+
+int X11Screen::Depth() const {
+  XWindowAttributes attributes{};
+  XGetWindowAttributes(display_, window_, &attributes);
+  return attributes.depth;
 }
 
 bool X11Screen::IsDeviceMotion(const SDL_SysWMmsg& message) const {

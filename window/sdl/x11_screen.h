@@ -43,6 +43,10 @@ class X11Screen {
   void AskFullScreen() const;
 
   bool IsChange(const SDL_SysWMmsg& message) const;
+  // Brings Xlib's own idea of the screen's size up to date with a notice of a change.
+  static void UpdateConfiguration(const SDL_SysWMmsg& message);
+  // The window's depth in bits.
+  int Depth() const;
   // Whether the server reports the pointing device's own motion (XInput2 raw events, which SDL
   // selects), apart from the motions that windows moving under the pointer bring.
   bool ReportsDeviceMotion() const { return input_opcode_ >= 0; }
