@@ -45,12 +45,6 @@ struct Desktop {
   std::unique_ptr<NestedCompositor> (*start)(const Nested&);
   Client client;
   TaskBar task_bar;
-  // sway 1.7's X window manager (wlroots 0.15) answers a map request by writing its own
-  // _NET_WM_STATE over the window's; unless it saw the window set FULLSCREEN (a property change it
-  // misses when the window set it before it watched the window), it then tiles the window. Seen
-  // in 3 of 60 runs on a loaded machine, none in 120 on a quiet one. Such a run skips, saying so;
-  // any other way of not being ready fails.
-  bool may_lose_full_screen = false;
 };
 
 void PrintTo(const Desktop& d, std::ostream* out) {
@@ -122,17 +116,6 @@ class CompositorSession {
     return shown == black ? "" : "never black: " + Difference(shown, black);
   }
 
-  // Whether the compositor has the window, but neither it nor the window's _NET_WM_STATE on
-  // Xwayland says full screen.
-  bool LostFullScreen() {
-    const auto window = compositor_->WindowOf(program_->Pid());
-    if (!xwayland_ || !window_ || !window || window->full_screen) {
-      return false;
-    }
-    const auto state = xwayland_->AtomList(*window_, "_NET_WM_STATE");
-    return std::find(state.begin(), state.end(), "_NET_WM_STATE_FULLSCREEN") == state.end();
-  }
-
   // The window's _NET_WM_STATE on Xwayland, for messages.
   std::string StateOnXwayland() {
     if (!xwayland_ || !window_) {
@@ -195,9 +178,6 @@ class OnCompositor : public testing::TestWithParam<Desktop> {
       GTEST_SKIP() << e.what();
     }
     const std::string not_ready = session_->WaitUntilReady();
-    if (!not_ready.empty() && GetParam().may_lose_full_screen && session_->LostFullScreen()) {
-      GTEST_SKIP() << "the compositor dropped the window's full-screen state: " << not_ready;
-    }
     ASSERT_EQ(not_ready, "") << session_->Stderr();
   }
 
@@ -239,7 +219,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Desktop{"KWinWayland", Start<KWin>, Client::Wayland, TaskBar::Compositor},
                     Desktop{"KWinXwayland", Start<KWin>, Client::Xwayland, TaskBar::Compositor},
                     Desktop{"SwayWayland", Start<Sway>, Client::Wayland, TaskBar::Nobody},
-                    Desktop{"SwayXwayland", Start<Sway>, Client::Xwayland, TaskBar::Nobody, true}),
+                    Desktop{"SwayXwayland", Start<Sway>, Client::Xwayland, TaskBar::Nobody}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -46,7 +46,8 @@ X11Presence::X11Presence(Display* display, unsigned long window)
       wm_check_atom_(XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False)),
       wm_state_atom_(XInternAtom(display, "WM_STATE", False)),
       net_state_atom_(XInternAtom(display, "_NET_WM_STATE", False)),
-      hidden_atom_(XInternAtom(display, "_NET_WM_STATE_HIDDEN", False)) {
+      hidden_atom_(XInternAtom(display, "_NET_WM_STATE_HIDDEN", False)),
+      full_atom_(XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False)) {
   int event_base = 0;
   int error_base = 0;
   int major = 0;
@@ -84,6 +85,7 @@ void X11Presence::TakeNotice(const XEvent& event) {
       if (event.xmap.window == window_) {
         mapped_ = true;
         visible_ = true;
+        AskFullScreen();
         WatchFocus();
         Settle();
       }
@@ -180,6 +182,19 @@ void X11Presence::AskFocus() {
   const xcb_void_cookie_t cookie = xcb_set_input_focus_checked(
       connection, XCB_INPUT_FOCUS_PARENT, static_cast<xcb_window_t>(window_), XCB_CURRENT_TIME);
   xcb_discard_reply(connection, cookie.sequence);
+}
+
+void X11Presence::AskFullScreen() {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window_;
+  event.xclient.message_type = net_state_atom_;
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = 1;  // add
+  event.xclient.data.l[1] = static_cast<long>(full_atom_);
+  event.xclient.data.l[3] = 1;  // from the application
+  XSendEvent(display_, DefaultRootWindow(display_), False,
+             SubstructureRedirectMask | SubstructureNotifyMask, &event);
 }
 
 bool X11Presence::Reparenting(const XEvent& unmap) const {

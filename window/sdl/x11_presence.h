@@ -31,6 +31,9 @@ class X11Presence {
   // Asks again for what the notices say is still missing: the map, or the focus.
   void Settle();
   void AskFocus();
+  // Asks a running window manager for full screen by message, as for a mapped window: one that
+  // rewrites the state at the map (sway's Xwayland) may have missed the property set before it.
+  void AskFullScreen();
   // Starts a time of watching the focus, from now.
   void WatchFocus();
   // Whether this unmap is a window manager's taking the window into its frame: a ReparentNotify
@@ -50,6 +53,7 @@ class X11Presence {
   unsigned long wm_state_atom_;   // WM_STATE
   unsigned long net_state_atom_;  // _NET_WM_STATE
   unsigned long hidden_atom_;     // _NET_WM_STATE_HIDDEN
+  unsigned long full_atom_;       // _NET_WM_STATE_FULLSCREEN
   int alarm_event_ = -1;          // the SYNC extension's alarm event, or -1 without it
   unsigned long servertime_ = 0;  // the SERVERTIME counter
   unsigned long alarm_ = 0;
