@@ -79,8 +79,9 @@ class NestedCompositor {
   // server) set, through run_as (a command that runs it as another user) when given, then waits
   // until its socket is there, its output window is mapped on the outer server and the output's
   // middle shows a colour the desktop shows once up (desktop(colour)), and, with Xwayland, until
-  // its Xwayland lets this process's user in and its X window manager runs. Throws CompositorUnavailable when it is not
-  // installed or ends before its socket is there, std::runtime_error when a state never comes.
+  // its Xwayland lets this process's user in and its X window manager runs. Throws
+  // CompositorUnavailable when it is not installed or ends before its socket is there,
+  // std::runtime_error when a state never comes.
   void Start(const std::string& path, const std::vector<std::string>& args,
              const std::vector<EnvChange>& env, const Nested& how,
              const std::function<bool(Colour)>& desktop,
