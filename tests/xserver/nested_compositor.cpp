@@ -192,17 +192,26 @@ void NestedCompositor::WaitForOutput(const Nested& how,
 }
 
 void NestedCompositor::FindXwayland() {
+  // Its arguments can read empty for a moment while it is being executed: waited for with the
+  // display among them.
   std::optional<std::vector<std::string>> args;
-  WaitUntil([&] { return (args = ArgumentsInGroup(Pid(), "Xwayland")).has_value(); }, StartTimeout);
+  WaitUntil(
+      [&] {
+        args = ArgumentsInGroup(Pid(), "Xwayland");
+        xwayland_display_.clear();
+        xwayland_auth_.clear();
+        for (std::size_t i = 1; args && i < args->size(); ++i) {
+          if ((*args)[i].rfind(':', 0) == 0) {
+            xwayland_display_ = (*args)[i];
+          } else if ((*args)[i] == "-auth" && i + 1 < args->size()) {
+            xwayland_auth_ = (*args)[i + 1];
+          }
+        }
+        return !xwayland_display_.empty();
+      },
+      StartTimeout);
   if (!args) {
     throw std::runtime_error(name_ + " started no Xwayland: " + Log());
-  }
-  for (std::size_t i = 1; i < args->size(); ++i) {
-    if ((*args)[i].rfind(':', 0) == 0) {
-      xwayland_display_ = (*args)[i];
-    } else if ((*args)[i] == "-auth" && i + 1 < args->size()) {
-      xwayland_auth_ = (*args)[i + 1];
-    }
   }
   if (xwayland_display_.empty()) {
     throw std::runtime_error(name_ + "'s Xwayland was given no display");
