@@ -26,7 +26,12 @@ ensure_deb_src() {
     sed -nE 's/^[[:space:]]*deb[[:space:]]/deb-src /p' /etc/apt/sources.list |
       "${as_root[@]}" tee /etc/apt/sources.list.d/sunmirrors-src.list >/dev/null
   fi
-  "${as_root[@]}" apt-get update >/dev/null
+  # Where sources.list and a .sources file name the same archive, apt refuses two deb-src entries
+  # for it that differ in Signed-By: the .sources file's alone are kept then.
+  if ! "${as_root[@]}" apt-get update >/dev/null 2>&1; then
+    "${as_root[@]}" rm -f /etc/apt/sources.list.d/sunmirrors-src.list
+    "${as_root[@]}" apt-get update >/dev/null
+  fi
 }
 
 # The newest version of a source package that apt knows.
