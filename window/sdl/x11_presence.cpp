@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
+#include <iterator>
 #include <optional>
 #include <vector>
 
@@ -166,16 +168,7 @@ void X11Presence::Settle() {
 }
 
 void X11Presence::AskFocus() {
-  // To a window manager, where one runs; without one, nobody takes it.
-  XEvent event{};
-  event.xclient.type = ClientMessage;
-  event.xclient.window = window_;
-  event.xclient.message_type = active_atom_;
-  event.xclient.format = 32;
-  event.xclient.data.l[0] = 1;  // from the application
-  event.xclient.data.l[1] = static_cast<long>(last_time_);
-  XSendEvent(display_, DefaultRootWindow(display_), False,
-             SubstructureRedirectMask | SubstructureNotifyMask, &event);
+  TellWindowManager(active_atom_, {1, static_cast<long>(last_time_)});  // from the application
   // Checked, and its error thrown away unread: the window is not viewable until a window
   // manager maps its frame, and Xlib's handler would end the program over the error.
   xcb_connection_t* connection = XGetXCBConnection(display_);
@@ -185,14 +178,18 @@ void X11Presence::AskFocus() {
 }
 
 void X11Presence::AskFullScreen() {
+  // Add, from the application.
+  TellWindowManager(net_state_atom_, {1, static_cast<long>(full_atom_), 0, 1});
+}
+
+void X11Presence::TellWindowManager(unsigned long type, std::initializer_list<long> data) {
+  // To a window manager, where one runs; without one, nobody takes it.
   XEvent event{};
   event.xclient.type = ClientMessage;
   event.xclient.window = window_;
-  event.xclient.message_type = net_state_atom_;
+  event.xclient.message_type = type;
   event.xclient.format = 32;
-  event.xclient.data.l[0] = 1;  // add
-  event.xclient.data.l[1] = static_cast<long>(full_atom_);
-  event.xclient.data.l[3] = 1;  // from the application
+  std::copy(data.begin(), data.end(), std::begin(event.xclient.data.l));
   XSendEvent(display_, DefaultRootWindow(display_), False,
              SubstructureRedirectMask | SubstructureNotifyMask, &event);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <initializer_list>
 #include <vector>
 
 using Display = struct _XDisplay;  // NOLINT(bugprone-reserved-identifier): Xlib's name
@@ -34,6 +35,8 @@ class X11Presence {
   // Asks a running window manager for full screen by message, as for a mapped window: one that
   // rewrites the state at the map (sway's Xwayland) may have missed the property set before it.
   void AskFullScreen();
+  // Sends an EWMH client message about the window to the root, where a window manager listens.
+  void TellWindowManager(unsigned long type, std::initializer_list<long> data);
   // Starts a time of watching the focus, from now.
   void WatchFocus();
   // Whether this unmap is a window manager's taking the window into its frame: a ReparentNotify
