@@ -1,0 +1,167 @@
+#include "tests/windows/wine_prefix.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <stdexcept>
+#include <utility>
+
+#include "tests/xserver/session_bus.h"
+
+namespace sunmirrors::testing_x {
+namespace {
+
+namespace fs = std::filesystem;
+using std::chrono::seconds;
+
+// What every Wine run in a test gets: its prefix and home, no debug channels, no Gecko or Mono
+// to offer, and no menu entries written into the home of whoever runs the tests.
+std::vector<EnvChange> WineEnvironment(const std::string& prefix, const std::string& home,
+                                       const std::string& display) {
+  return {{"WINEPREFIX", prefix},
+          {"WINEARCH", "win64"},
+          {"WINEDEBUG", "-all"},
+          {"WINEDLLOVERRIDES", "mscoree,mshtml=;winemenubuilder.exe=d"},
+          {"HOME", home},
+          {"DISPLAY", display.empty() ? std::nullopt : std::optional<std::string>(display)},
+          {"WAYLAND_DISPLAY", std::nullopt},
+          NoSessionBus()};
+}
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Runs a command to its end, or throws with what it said.
+void MustRun(const std::string& path, const std::vector<std::string>& args,
+             const std::vector<EnvChange>& env, std::chrono::milliseconds timeout) {
+  ChildProcess child(path, args, env);
+  const std::optional<int> status = child.WaitForExit(timeout);
+  if (!status || ExitCode(*status) != 0) {
+    throw std::runtime_error(path + " failed: " + child.Stderr());
+  }
+}
+
+std::string WineVersion() {
+  ChildProcess wine("/usr/bin/wine", {"--version"}, {}, true);
+  if (!wine.WaitForExit(seconds(30))) {
+    throw std::runtime_error("wine --version did not end");
+  }
+  return wine.Stdout();
+}
+
+// The user folders wineboot links to $HOME become folders of the prefix's own, so that every copy
+// is whole in itself and nothing a test does reaches a home outside it.
+void OwnUserFolders(const fs::path& users) {
+  for (const fs::directory_entry& user : fs::directory_iterator(users)) {
+    for (const fs::directory_entry& entry : fs::directory_iterator(user.path())) {
+      if (entry.is_symlink()) {
+        fs::remove(entry.path());
+        fs::create_directory(entry.path());
+      }
+    }
+  }
+}
+
+// An exclusive lock on a file, released when destroyed.
+class FileLock {
+ public:
+  explicit FileLock(const std::string& path) : fd_(open(path.c_str(), O_CREAT | O_RDWR, 0600)) {
+    if (fd_ < 0 || flock(fd_, LOCK_EX) != 0) {
+      throw std::runtime_error("cannot lock " + path);
+    }
+  }
+  ~FileLock() { close(fd_); }
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+  FileLock(FileLock&&) = delete;
+  FileLock& operator=(FileLock&&) = delete;
+
+ private:
+  int fd_;
+};
+
+// Makes the template once per build and Wine version; tests that come meanwhile wait for it.
+void EnsureTemplate(const std::string& dir) {
+  const FileLock lock(dir + ".lock");
+  const std::string marker = dir + "/.sunmirrors-wine-version";
+  const std::string version = WineVersion();
+  if (fs::exists(marker) && Slurp(marker) == version) {
+    return;
+  }
+  fs::remove_all(dir);
+  const TempDir home("sunmirrors-wineboot");
+  const std::vector<EnvChange> env = WineEnvironment(dir, home.Path(), "");
+  MustRun("/usr/bin/wineboot", {"-i"}, env, seconds(300));
+  // The server writes the registry out when it ends.
+  MustRun("/usr/bin/wineserver", {"-w"}, env, seconds(60));
+  OwnUserFolders(fs::path(dir) / "drive_c" / "users");
+  std::ofstream(marker) << version;
+}
+
+}  // namespace
+
+WinePrefix::WinePrefix(const std::string& template_dir) : path_(dir_.Path() + "/prefix") {
+  EnsureTemplate(template_dir);
+  MustRun("/bin/cp", {"-a", template_dir, path_}, {}, seconds(120));
+  fs::create_directory(dir_.Path() + "/home");
+}
+
+WinePrefix::~WinePrefix() {
+  ChildProcess server("/usr/bin/wineserver", {"-k"},
+                      WineEnvironment(path_, dir_.Path() + "/home", ""));
+  server.WaitForExit(seconds(10));
+}
+
+std::unique_ptr<ChildProcess> WinePrefix::Start(const std::vector<std::string>& command,
+                                                const std::string& display,
+                                                bool keep_stdout) const {
+  return std::make_unique<ChildProcess>("/usr/bin/wine", command,
+                                        WineEnvironment(path_, dir_.Path() + "/home", display),
+                                        keep_stdout);
+}
+
+std::optional<std::string> WinePrefix::RegistryValue(const std::string& key,
+                                                     const std::string& name) const {
+  const std::unique_ptr<ChildProcess> reg = Start({"reg", "query", key, "/v", name}, "", true);
+  const std::optional<int> status = reg->WaitForExit(seconds(30));
+  if (!status || ExitCode(*status) != 0) {
+    return std::nullopt;
+  }
+  // "    <name>    REG_SZ    <value>\r\n"
+  const std::string out = reg->Stdout();
+  const std::string type = "    REG_SZ    ";
+  const std::size_t at = out.find(name + type);
+  if (at == std::string::npos) {
+    return std::nullopt;
+  }
+  const std::size_t begin = at + name.size() + type.size();
+  return out.substr(begin, out.find_first_of("\r\n", begin) - begin);
+}
+
+int WinePrefix::Run(const std::vector<std::string>& command,
+                    std::chrono::milliseconds timeout) const {
+  const std::unique_ptr<ChildProcess> child = Start(command);
+  const std::optional<int> status = child->WaitForExit(timeout);
+  if (!status) {
+    return -1;
+  }
+  return ExitCode(*status).value_or(-1);
+}
+
+std::string WinePrefix::UserFolder() const {
+  const passwd* user = getpwuid(getuid());
+  if (user == nullptr) {
+    throw std::runtime_error("this user has no name, which Wine names its folder by");
+  }
+  return path_ + "/drive_c/users/" + user->pw_name;
+}
+
+}  // namespace sunmirrors::testing_x

@@ -1,0 +1,48 @@
+// A Wine prefix of a test's own: a copy of one prefix that `wineboot -i` made once per build.
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/xserver/child_process.h"
+#include "tests/xserver/temp_dir.h"
+
+namespace sunmirrors::testing_x {
+
+class WinePrefix {
+ public:
+  // Copies the template at `template_dir`, which the first test to need it makes (others wait on
+  // a lock beside it). Throws std::runtime_error when Wine cannot make it.
+  explicit WinePrefix(const std::string& template_dir);
+  // Ends the prefix's wineserver, and with it whatever still runs in the prefix.
+  ~WinePrefix();
+  WinePrefix(const WinePrefix&) = delete;
+  WinePrefix& operator=(const WinePrefix&) = delete;
+  WinePrefix(WinePrefix&&) = delete;
+  WinePrefix& operator=(WinePrefix&&) = delete;
+
+  // Starts a Windows program (or Wine's own, such as "reg") in the prefix, on this X display,
+  // or on none when it is empty.
+  std::unique_ptr<ChildProcess> Start(const std::vector<std::string>& command,
+                                      const std::string& display = "",
+                                      bool keep_stdout = false) const;
+  // Runs it to its end; its exit status, or -1 when it did not end within the timeout.
+  int Run(const std::vector<std::string>& command,
+          std::chrono::milliseconds timeout = std::chrono::seconds(60)) const;
+
+  // A registry value as `reg query` prints it, or nullopt when there is no such value.
+  std::optional<std::string> RegistryValue(const std::string& key, const std::string& name) const;
+
+  // The Unix path of the user's folder in the prefix (C:\users\<name>).
+  std::string UserFolder() const;
+  const std::string& Path() const { return path_; }
+
+ private:
+  TempDir dir_{"sunmirrors-wine"};
+  std::string path_;
+};
+
+}  // namespace sunmirrors::testing_x
