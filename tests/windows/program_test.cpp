@@ -1,0 +1,201 @@
+// The cross-built program under Wine, on an Xvfb of the test's own with openbox managing it: the
+// window, its frames against the canvas's replay, its keys and its ends.
+#include <X11/keysym.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "field/palette.h"
+#include "tests/desktop/desktop_support.h"
+#include "tests/windows/wine_prefix.h"
+#include "tests/xserver/child_process.h"
+#include "tests/xserver/openbox.h"
+#include "tests/xserver/replay.h"
+#include "tests/xserver/wait_until.h"
+#include "tests/xserver/x_client.h"
+#include "tests/xserver/xvfb.h"
+
+namespace sunmirrors::testing_x {
+namespace {
+
+constexpr int Width = 1024;
+constexpr int Height = 768;
+const std::string Program = SUNMIRRORS_WINDOWS_BUILD "/sunmirrors.exe";
+
+bool Has(const std::vector<std::string>& atoms, const std::string& name) {
+  return std::find(atoms.begin(), atoms.end(), name) != atoms.end();
+}
+
+// Without a window manager Wine waits two seconds at exit for one; openbox answers it.
+class WineSession {
+ public:
+  WineSession() : xvfb_(Width, Height), x_(xvfb_.Display()), openbox_(xvfb_.Display()) {
+    x_.MoveTo(ParkX, ParkY);
+    x_.Sync();
+    program_ = prefix_.Start({Program}, xvfb_.Display());
+  }
+
+  // Waits for the window (found by the _NET_WM_PID Wine gives it: the wine command's own, which
+  // execs the program) over the whole screen and black; says what never came, or nothing.
+  std::string WaitUntilReady() {
+    window_ = x_.WaitForWindow(program_->Pid(), seconds(20));
+    if (!window_) {
+      return x_.WindowsOf(program_->Pid()).empty() ? "no window: the program made none"
+                                                   : "no window mapped: its windows are unmapped";
+    }
+    const Image black = Filled(Width, Height, Black);
+    const Image shown = x_.WaitForScreen([&](const Image& s) { return s == black; }, seconds(10));
+    return shown == black ? "" : "never black: " + Difference(shown, black);
+  }
+
+  // Sends the last step's move and waits for the picture of all of them.
+  std::pair<Image, Image> Through(const std::vector<Step>& steps) {
+    SendMoves(x_, 0, 0, {steps.back()});
+    Image expected = Replay(Width, Height, steps);
+    Image shown = x_.WaitForScreen([&](const Image& s) { return s == expected; }, seconds(10));
+    return {std::move(shown), std::move(expected)};
+  }
+
+  // Waits until the window has the keyboard focus, as a key a user presses needs.
+  bool WaitForFocus() {
+    return WaitUntil([&] { return x_.Focus() == *window_; }, seconds(10));
+  }
+
+  std::string Messages() const { return program_->Stderr() + "\nopenbox:\n" + openbox_.Messages(); }
+
+  XClient& x() { return x_; }
+  ChildProcess& program() { return *program_; }
+  unsigned long window() const { return *window_; }
+
+ private:
+  Xvfb xvfb_;
+  XClient x_;
+  Openbox openbox_;
+  WinePrefix prefix_{SUNMIRRORS_WINE_TEMPLATE};
+  std::unique_ptr<ChildProcess> program_;
+  std::optional<unsigned long> window_;
+};
+
+void SkipWithoutTheProgram() {
+  if (!std::filesystem::exists(Program)) {
+    GTEST_SKIP() << "no Windows build: " << Program << " is missing (scripts/windows makes it)";
+  }
+}
+
+class UnderWine : public testing::Test {
+ protected:
+  void SetUp() override { SkipWithoutTheProgram(); }
+};
+
+TEST_F(UnderWine, FullScreenOverTheMonitorAndOffTheTaskBar) {
+  WineSession s;
+  ASSERT_EQ(s.WaitUntilReady(), "") << s.Messages();
+  for (const unsigned long window : {s.window(), s.x().TopLevel(s.window())}) {
+    const WindowGeometry g = s.x().Geometry(window);
+    EXPECT_TRUE(g.x == 0 && g.y == 0 && g.width == Width && g.height == Height)
+        << "0x" << std::hex << window << std::dec << " at " << g.width << "x" << g.height << "+"
+        << g.x << "+" << g.y;
+  }
+  const std::vector<std::string> state = s.x().AtomList(s.window(), "_NET_WM_STATE");
+  EXPECT_TRUE(Has(state, "_NET_WM_STATE_FULLSCREEN"));
+  EXPECT_TRUE(Has(state, "_NET_WM_STATE_SKIP_TASKBAR"));
+}
+
+TEST_F(UnderWine, BlackAtRest) {
+  WineSession s;
+  ASSERT_EQ(s.WaitUntilReady(), "") << s.Messages();
+  const WindowGeometry screen{0, 0, Width, Height};
+  const std::optional<Image> change =
+      ChangeWithin(s.x(), screen, Filled(Width, Height, Black), Hold);
+  EXPECT_FALSE(change.has_value())
+      << "drawn under the resting pointer: " << Difference(*change, Filled(Width, Height, Black));
+  EXPECT_TRUE(s.program().Running()) << s.Messages();
+}
+
+// Moves sent one by one, each waited for: every frame, the first too, is the canvas's own.
+struct MoveRun {
+  const char* name;
+  std::vector<Move> moves;
+};
+
+class MovesUnderWine : public testing::TestWithParam<MoveRun> {
+ protected:
+  void SetUp() override { SkipWithoutTheProgram(); }
+};
+
+TEST_P(MovesUnderWine, EachFrameIsTheCanvasReplay) {
+  WineSession s;
+  ASSERT_EQ(s.WaitUntilReady(), "") << s.Messages();
+  std::vector<Step> steps;
+  for (const Move& move : GetParam().moves) {
+    steps.emplace_back(move);
+    const auto [shown, expected] = s.Through(steps);
+    ASSERT_EQ(shown, expected) << "after the move to (" << move.x << ", " << move.y
+                               << "): " << Difference(shown, expected) << s.Messages();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, MovesUnderWine,
+    testing::Values(MoveRun{"OneMove", {{700, 100}}},
+                    MoveRun{"AcrossTheField", {{700, 100}, {200, 300}, {900, 650}, {512, 60}}},
+                    MoveRun{"Corners", {{0, 0}, {Width - 1, Height - 1}, {Width - 1, 0}}}),
+    [](const testing::TestParamInfo<MoveRun>& info) { return std::string(info.param.name); });
+
+TEST_F(UnderWine, APressWithoutAMoveDraws) {
+  WineSession s;
+  ASSERT_EQ(s.WaitUntilReady(), "") << s.Messages();
+  s.x().Click(1);
+  s.x().Sync();
+  const Image expected = Replay(Width, Height, {Move{ParkX, ParkY}});
+  const Image shown =
+      s.x().WaitForScreen([&](const Image& i) { return i == expected; }, seconds(10));
+  EXPECT_EQ(shown, expected) << Difference(shown, expected) << s.Messages();
+}
+
+TEST_F(UnderWine, TheWheelAndKeysOtherThanEscDrawNothing) {
+  WineSession s;
+  ASSERT_EQ(s.WaitUntilReady(), "") << s.Messages();
+  ASSERT_TRUE(s.WaitForFocus()) << "never focused" << s.Messages();
+  // At rest, where a frame drawn at the resting pointer would show.
+  s.x().Click(4);
+  s.x().Click(5);
+  for (const unsigned long key : {XK_a, XK_Return, XK_space, XK_Tab, XK_F1, XK_q}) {
+    s.x().TapKey(key);
+  }
+  s.x().Sync();
+  const Image black = Filled(Width, Height, Black);
+  const std::optional<Image> change = ChangeWithin(s.x(), {0, 0, Width, Height}, black, Hold);
+  EXPECT_FALSE(change.has_value()) << Difference(*change, black);
+  ASSERT_TRUE(s.program().Running()) << s.Messages();
+  // They reached it: it still draws, and still ends on Esc.
+  const auto [shown, expected] = s.Through({Move{700, 100}});
+  EXPECT_EQ(shown, expected) << Difference(shown, expected);
+  s.x().TapKey(XK_Escape);
+  s.x().Sync();
+  ExpectEnds(s.program(), 0, seconds(10), "Esc after the other keys");
+}
+
+TEST_F(UnderWine, EscEndsWithStatusZero) {
+  WineSession s;
+  ASSERT_EQ(s.WaitUntilReady(), "") << s.Messages();
+  ASSERT_TRUE(s.WaitForFocus()) << "never focused" << s.Messages();
+  s.x().TapKey(XK_Escape);
+  s.x().Sync();
+  ExpectEnds(s.program(), 0, seconds(10), "Esc");
+}
+
+TEST_F(UnderWine, AStrayArgumentGetsAUsageLine) {
+  const WinePrefix prefix(SUNMIRRORS_WINE_TEMPLATE);
+  const std::unique_ptr<ChildProcess> program = prefix.Start({Program, "--fullscreen"});
+  ExpectEnds(*program, 2, seconds(30), "a stray argument");
+  EXPECT_EQ(Lines(program->Stderr()), 1) << program->Stderr();
+  EXPECT_EQ(program->Stderr().rfind("usage: sunmirrors", 0), 0U) << program->Stderr();
+}
+
+}  // namespace
+}  // namespace sunmirrors::testing_x
