@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "tests/support/recording_surface.h"
+#include "window/canvas/canvas_surface.h"
 #include "window/form1.h"
-#include "window/sdl/canvas_surface.h"
 
 namespace sunmirrors {
 namespace {

@@ -14,9 +14,9 @@
 
 #include "field/field_state.h"
 #include "tests/support/recording_surface.h"
+#include "window/canvas/canvas_surface.h"
+#include "window/canvas/font.h"
 #include "window/form1.h"
-#include "window/sdl/canvas_surface.h"
-#include "window/sdl/font.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "field/palette.h"
 #include "tests/support/canvas_pixels.h"
-#include "window/sdl/canvas_surface.h"
+#include "window/canvas/canvas_surface.h"
 
 namespace sunmirrors {
 namespace {

@@ -33,8 +33,8 @@
 #include "tests/xserver/wait_until.h"
 #include "tests/xserver/x_client.h"
 #include "tests/xserver/xvfb.h"
+#include "window/canvas/canvas_surface.h"
 #include "window/form1.h"
-#include "window/sdl/canvas_surface.h"
 
 namespace sunmirrors::testing_x {
 namespace {

@@ -15,10 +15,10 @@
 #include <utility>
 
 #include "bench/wayland_floor/xdg_window.h"
+#include "window/canvas/canvas_surface.h"
+#include "window/canvas/font.h"
 #include "window/form1.h"
-#include "window/sdl/canvas_surface.h"
-#include "window/sdl/font.h"
-#include "window/sdl/wayland_shm_present.h"
+#include "window/platform/wayland/wayland_shm_present.h"
 
 namespace sunmirrors::wlfloor {
 namespace {

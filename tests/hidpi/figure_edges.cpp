@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "field/palette.h"
+#include "window/canvas/canvas_surface.h"
 #include "window/form1.h"
-#include "window/sdl/canvas_surface.h"
 
 namespace sunmirrors::testing_x {
 namespace {

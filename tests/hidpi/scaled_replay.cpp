@@ -4,8 +4,8 @@
 #include <memory>
 #include <utility>
 
+#include "window/canvas/scaled_surface.h"
 #include "window/form1.h"
-#include "window/sdl/scaled_surface.h"
 
 namespace sunmirrors::testing_x {
 

@@ -6,7 +6,7 @@
 
 #include "tests/xserver/image.h"
 #include "tests/xserver/replay.h"
-#include "window/sdl/canvas_surface.h"
+#include "window/canvas/canvas_surface.h"
 
 namespace sunmirrors::testing_x {
 

@@ -13,9 +13,9 @@
 #include "field/palette.h"
 #include "tests/hidpi/blocks.h"
 #include "tests/hidpi/scaled_replay.h"
+#include "window/canvas/canvas_surface.h"
+#include "window/canvas/scaled_surface.h"
 #include "window/form1.h"
-#include "window/sdl/canvas_surface.h"
-#include "window/sdl/scaled_surface.h"
 
 namespace sunmirrors::testing_x {
 namespace {

@@ -12,8 +12,8 @@
 
 #include "field/palette.h"
 #include "tests/support/canvas_pixels.h"
+#include "window/canvas/canvas_surface.h"
 #include "window/form1.h"
-#include "window/sdl/canvas_surface.h"
 
 namespace sunmirrors {
 namespace {

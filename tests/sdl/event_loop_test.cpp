@@ -12,14 +12,14 @@
 
 #include "tests/xserver/x_client.h"
 #include "tests/xserver/xvfb.h"
+#include "window/canvas/font.h"
+#include "window/canvas/scaled_surface.h"
 #include "window/form1.h"
-#include "window/sdl/display_choice.h"
-#include "window/sdl/event_loop.h"
-#include "window/sdl/font.h"
-#include "window/sdl/quit_signals.h"
-#include "window/sdl/scaled_surface.h"
-#include "window/sdl/sdl_video.h"
-#include "window/sdl/sdl_window.h"
+#include "window/frame/event_loop.h"
+#include "window/frame/sdl_video.h"
+#include "window/frame/sdl_window.h"
+#include "window/platform/display_choice.h"
+#include "window/platform/quit_signals.h"
 
 // Last: its macros (None, Bool) would rename gtest's own.
 #include <X11/keysym.h>
@@ -59,9 +59,9 @@ TEST(EventLoop, HandlesWhatCameBeforeItStarted) {
   unsetenv("SDL_VIDEODRIVER");
   const DisplayChoice choice = ChooseDisplay();
   const SdlVideo video(choice);
-  SdlWindow window(video.Driver());
-  auto owned =
-      std::make_unique<ScaledSurface>(Width, Height, 1.0, Font::Find(), window.CanvasMemory());
+  SdlWindow window(PlatformFor(video.Driver()));
+  auto owned = std::make_unique<ScaledSurface>(Width, Height, 1.0, Font::Find(),
+                                               window.Display().CanvasMemory());
   ScaledSurface& surface = *owned;
   Form1 form(std::move(owned));
   form.Form_Initialize();

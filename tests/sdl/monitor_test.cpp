@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "window/sdl/x11_screen.h"
+#include "window/platform/x11/x11_screen.h"
 
 namespace sunmirrors {
 namespace {

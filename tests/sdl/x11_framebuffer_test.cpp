@@ -16,7 +16,7 @@
 #include "tests/xserver/wait_until.h"
 #include "tests/xserver/x_client.h"
 #include "tests/xserver/xvfb.h"
-#include "window/sdl/x11_framebuffer.h"
+#include "window/platform/x11/x11_framebuffer.h"
 
 // Last: its macros (None, Bool) would rename gtest's own.
 #include <X11/Xlib.h>

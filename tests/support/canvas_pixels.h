@@ -4,7 +4,7 @@
 #include <set>
 #include <utility>
 
-#include "window/sdl/canvas_surface.h"
+#include "window/canvas/canvas_surface.h"
 
 namespace sunmirrors {
 

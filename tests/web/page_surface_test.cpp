@@ -12,7 +12,7 @@
 
 #include "field/palette.h"
 #include "tests/support/canvas_pixels.h"
-#include "window/sdl/canvas_surface.h"
+#include "window/canvas/canvas_surface.h"
 #include "window/web/page_surface.h"
 #include "window/web/viewport.h"
 

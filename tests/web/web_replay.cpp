@@ -18,8 +18,8 @@
 #include <utility>
 #include <vector>
 
+#include "window/canvas/canvas_surface.h"
 #include "window/form1.h"
-#include "window/sdl/canvas_surface.h"
 #include "window/web/page_surface.h"
 #include "window/web/viewport.h"
 #include "window/web/web_font.h"

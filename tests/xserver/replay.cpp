@@ -3,8 +3,8 @@
 #include <memory>
 #include <utility>
 
+#include "window/canvas/canvas_surface.h"
 #include "window/form1.h"
-#include "window/sdl/canvas_surface.h"
 
 namespace sunmirrors::testing_x {
 

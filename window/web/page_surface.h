@@ -4,9 +4,9 @@
 #pragma once
 
 #include "field/surface.h"
-#include "window/sdl/canvas_surface.h"
-#include "window/sdl/font.h"
-#include "window/sdl/scaled_surface.h"
+#include "window/canvas/canvas_surface.h"
+#include "window/canvas/font.h"
+#include "window/canvas/scaled_surface.h"
 
 namespace sunmirrors {
 

@@ -16,9 +16,9 @@ add_library(sunmirrors_form STATIC window/form1.cpp)
 target_link_libraries(sunmirrors_form PUBLIC sunmirrors_surface sunmirrors_field)
 
 # The desktop's canvas, with the font the page carries instead of one found by fontconfig.
-add_library(sunmirrors_canvas STATIC window/sdl/canvas_surface.cpp window/sdl/font.cpp
+add_library(sunmirrors_canvas STATIC window/canvas/canvas_surface.cpp window/canvas/font.cpp
                                      window/web/web_font.cpp
-                                     window/sdl/scaled_surface.cpp
+                                     window/canvas/scaled_surface.cpp
                                      window/web/page_surface.cpp)
 target_include_directories(sunmirrors_canvas PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(sunmirrors_canvas PUBLIC sunmirrors_surface SDL2::SDL2-static

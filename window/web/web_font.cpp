@@ -1,7 +1,7 @@
 // The font in the browser: the page carries its own file (no fontconfig there), opened by the same
 // size rule as on the desktop.
 #include "window/web/web_font.h"
-#include "window/sdl/scaled_surface.h"
+#include "window/canvas/scaled_surface.h"
 
 namespace sunmirrors {
 namespace {

@@ -1,7 +1,7 @@
 // The font the page carries, sized for a device pixel ratio.
 #pragma once
 
-#include "window/sdl/font.h"
+#include "window/canvas/font.h"
 
 namespace sunmirrors {
 

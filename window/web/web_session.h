@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include "window/canvas/font.h"
 #include "window/form1.h"
-#include "window/sdl/font.h"
 #include "window/web/page_surface.h"
 #include "window/web/viewport.h"
 

@@ -1,0 +1,175 @@
+// The persistent canvas: an in-memory ARGB pixel buffer drawn by SDL's software renderer. It needs
+// no display; the window shows its pixels, and tests read them.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "field/surface.h"
+#include "window/canvas/font.h"
+#include "window/canvas/pixel_block.h"
+
+namespace sunmirrors {
+
+class CanvasSurface final : public Surface {
+ public:
+  // A black canvas of the given size, which is also the screen size it reports until told
+  // otherwise. Its pixels are in memory the lender lends, where it lends any, else its own.
+  // Throws std::runtime_error when SDL cannot make it.
+  CanvasSurface(int width, int height, Font font, PixelLender lender = {});
+  ~CanvasSurface() override;
+  CanvasSurface(const CanvasSurface&) = delete;
+  CanvasSurface& operator=(const CanvasSurface&) = delete;
+  CanvasSurface(CanvasSurface&&) = delete;
+  CanvasSurface& operator=(CanvasSurface&&) = delete;
+
+  void SetPenWidth(int pixels) override;
+  void SetScaleMode(int mode) override;
+  void SetTextColour(Colour colour) override;
+  ScreenMetrics Metrics() override;
+  void Segment(float x1, float y1, float x2, float y2, Colour colour) override;
+  void Box(float x1, float y1, float x2, float y2, Colour colour) override;
+  void Point(float x, float y, Colour colour) override;
+  void SetPrintPosition(float x, float y) override;
+  void PrintLine(std::string_view text) override;
+  // Waiting events are handled by the event loop once the frame has returned.
+  void Yield() override {}
+  void End() override { ended_ = true; }
+
+  bool Ended() const { return ended_; }
+  int Width() const { return canvas_.surface->w; }
+  int Height() const { return canvas_.surface->h; }
+
+  // Everything drawn so far, as ARGB8888 pixels.
+  SDL_Surface& Pixels();
+  Colour PixelAt(int x, int y);
+
+  // Both say what was drawn since either was last called, and then forget it.
+  // The rectangle drawn into (empty when nothing was).
+  SDL_Rect TakeChangedRect();
+  // The tiles drawn into, merged into rectangles on the canvas: what a window has to copy to show
+  // the changes, much less than their bounding box.
+  std::vector<SDL_Rect> TakeChangedTiles();
+
+  // The screen size Metrics reports, in pixels.
+  void SetScreenSize(int width, int height);
+
+  // Grows the canvas to at least this size, keeping what was drawn.
+  void GrowTo(int width, int height);
+
+ private:
+  struct SurfaceFree {
+    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+  };
+  struct RendererFree {
+    void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
+  };
+  struct TextureFree {
+    void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
+  };
+  // The last line printed, kept as a texture: the frame prints the same line every time. Also
+  // as already blended over black, copied where the line lands on known black.
+  struct PrintedLine {
+    std::string text;
+    Colour colour = 0;
+    std::unique_ptr<SDL_Texture, TextureFree> texture;
+    std::unique_ptr<SDL_Texture, TextureFree> over_black;
+    int width = 0;
+    int height = 0;
+  };
+
+  // The pixels and the SDL surface over them.
+  struct Pixels32 {
+    std::unique_ptr<PixelBlock> block;
+    std::unique_ptr<SDL_Surface, SurfaceFree> surface;
+  };
+  Pixels32 MakePixels(int width, int height) const;
+
+  void MakeRenderer();
+  void UseColour(Colour colour);
+  // Fills the points waiting, in one call, and forgets them.
+  void FillPoints();
+  // Draws what waits: the points, and the strip's box.
+  void DrawWaiting();
+  // Before drawing what may reach this far: the strip's box, if it waits there.
+  void ClearWaitingBoxUnder(const SDL_Rect& reach);
+  void FillBox(const SDL_Rect& box, Colour colour);
+  // What a figure between these pixels may reach, with the pen's width about it.
+  SDL_Rect Reach(int x1, int y1, int x2, int y2) const;
+  // The figure's reach goes into the changed rectangle and out of the known black.
+  void NoteDrawn(const SDL_Rect& figure);
+  void MarkRectTiles(const SDL_Rect& figure);
+  // A segment: the tiles along it, or its reach where that is as tight.
+  void MarkSegment(int x1, int y1, int x2, int y2);
+  // A figure that fills the rectangle between the corners (a box, a point, text): every tile it
+  // touches, whatever its size.
+  void MarkArea(int x1, int y1, int x2, int y2);
+  void MarkTiles(int column1, int row1, int column2, int row2);
+  void MarkSegmentTiles(int x1, int y1, int x2, int y2);
+  // The tile a pixel's column or row falls in; -1 left of or above the canvas.
+  int TileOf(int pixel) const;
+  void ResetTiles();
+  // Every figure gets the next number, which the tiles it draws into keep.
+  void BeginFigure();
+  struct DrawnSegment {
+    int x1;
+    int y1;
+    int x2;
+    int y2;
+    Colour colour;
+    int pen;
+    std::uint32_t figure;  // the number it was last drawn as
+  };
+  // The number the same segment was last drawn as, if it is remembered; it is remembered now as
+  // drawn as this figure.
+  std::optional<std::uint32_t> LastDrawnAs(const DrawnSegment& segment);
+  const PrintedLine& Rendered(std::string_view text);
+  void Print(const PrintedLine& line, const SDL_Rect& where);
+
+  Font font_;
+  PixelLender lender_;
+  Pixels32 canvas_;
+  std::unique_ptr<SDL_Renderer, RendererFree> renderer_;
+  PrintedLine printed_;
+  // Points of one colour not yet filled: the target's ring is 37 of them, filled in one call
+  // before anything else is drawn.
+  std::vector<SDL_Rect> points_;
+  Colour points_colour_ = 0;
+  int screen_width_ = 0;
+  int screen_height_ = 0;
+  int pen_width_ = 1;
+  Colour text_colour_ = 0;
+  float print_x_ = 0;
+  float print_y_ = 0;
+  SDL_Rect changed_{0, 0, 0, 0};
+  // An area a black box covered that nothing has been drawn into since.
+  SDL_Rect black_{0, 0, 0, 0};
+  // A black box with a line printed on it and nothing drawn into it since. Every frame clears
+  // the message strip and prints the same line there again: that changes no pixel, so the box
+  // waits until something else is drawn into it, and is dropped when that line comes.
+  struct PrintedStrip {
+    SDL_Rect box;
+    SDL_Rect text;  // where the line landed
+    std::string line;
+    Colour colour;
+  };
+  std::optional<PrintedStrip> strip_;
+  std::optional<SDL_Rect> waiting_box_;      // the strip's box asked for again, not drawn yet
+  std::vector<std::uint8_t> dirty_tiles_;    // row by row, one flag per tile
+  std::vector<std::uint32_t> tile_written_;  // the last figure that drew into each tile
+  std::vector<DrawnSegment> drawn_;          // segments as last drawn, the latest ones
+  std::uint32_t figure_ = 0;                 // the figure being drawn
+  // While a segment drawn unchanged is marked: the figure it was drawn as before.
+  std::optional<std::uint32_t> unchanged_since_;
+  int tile_ = 32;  // the side of a tile, in pixels
+  int tile_columns_ = 0;
+  int tile_rows_ = 0;
+  bool ended_ = false;
+};
+
+}  // namespace sunmirrors

@@ -1,0 +1,42 @@
+// The full-screen SDL window that shows the canvas: borderless, black, absent from the task bar,
+// placed and shown by the display's platform.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <memory>
+
+#include "window/platform/platform.h"
+
+namespace sunmirrors {
+
+class SdlWindow {
+ public:
+  // Makes the window, hidden, where the platform puts it. Throws std::runtime_error, also what
+  // the platform throws for a window it could never show.
+  explicit SdlWindow(std::unique_ptr<Platform> platform);
+  ~SdlWindow();
+  SdlWindow(const SdlWindow&) = delete;
+  SdlWindow& operator=(const SdlWindow&) = delete;
+  SdlWindow(SdlWindow&&) = delete;
+  SdlWindow& operator=(SdlWindow&&) = delete;
+
+  void Show() { platform_->Show(); }
+  std::uint32_t Id() const { return SDL_GetWindowID(window_); }
+  Platform& Display() { return *platform_; }
+  const Platform& Display() const { return *platform_; }
+  // The size in the desktop's pixels, the unit pointer positions come in: logical pixels on a
+  // scaled output.
+  SDL_Point Size() const;
+  // The size of the window's buffer in device pixels: Size() times the output's scale.
+  SDL_Point PixelSize() const;
+  // Device pixels to one of the desktop's.
+  double PixelScale() const;
+
+ private:
+  std::unique_ptr<Platform> platform_;
+  SDL_Window* window_ = nullptr;
+};
+
+}  // namespace sunmirrors

@@ -1,0 +1,78 @@
+#include "window/platform/wayland/wayland_platform.h"
+
+#include <stdexcept>
+#include <string>
+
+#include "window/platform/wayland/wayland_plasma_shell.h"
+
+namespace sunmirrors {
+namespace {
+
+SDL_Rect FirstDisplay() {
+  SDL_Rect bounds{0, 0, 0, 0};
+  if (SDL_GetDisplayBounds(0, &bounds) != 0) {
+    throw std::runtime_error(std::string("the display has no size: ") + SDL_GetError());
+  }
+  return bounds;
+}
+
+}  // namespace
+
+WaylandPlatform::WaylandPlatform() : area_(FirstDisplay()) {}
+
+WaylandPlatform::~WaylandPlatform() {
+  renderer_.reset();  // both belong to the window
+  shm_.reset();
+}
+
+// The window's buffer has the output's resolution and the program fills it. No OpenGL asked:
+// SDL 2.26's Wayland driver makes every window an OpenGL one all the same (it loads EGL and
+// makes an EGL surface, which draws nothing unless a renderer swaps it), so the renderer that
+// stands in for shared memory needs no window made again.
+Uint32 WaylandPlatform::WindowFlags() const {
+  return SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_ALLOW_HIGHDPI;
+}
+
+void WaylandPlatform::Attach(SDL_Window& window) {
+  window_ = &window;
+  connection_ = WaylandConnection::Of(&window);
+}
+
+void WaylandPlatform::Show() {
+  SDL_ShowWindow(window_);
+  SDL_RaiseWindow(window_);
+  SkipPlasmaTaskbar(window_);  // SDL's flag reaches no task bar on Wayland
+  // The renderer only where the compositor refuses the canvas's pixels in shared memory.
+  shm_ = WaylandShmPresent::For(window_);
+  if (!shm_) {
+    renderer_ = std::make_unique<WaylandPresent>(window_);
+  }
+}
+
+SDL_Point WaylandPlatform::ScreenSize() const {
+  SDL_Point size{0, 0};
+  SDL_GetWindowSize(window_, &size.x, &size.y);
+  return size;
+}
+
+void WaylandPlatform::Present(SDL_Surface& canvas, const std::vector<SDL_Rect>& rects) {
+  if (shm_) {
+    shm_->Present(canvas, rects);
+  } else if (renderer_) {
+    renderer_->Present(canvas, rects);
+  }
+}
+
+void WaylandPlatform::BeforeDrawing() {
+  if (shm_) {
+    shm_->ReadArrived();
+  }
+}
+
+void WaylandPlatform::WaitForEvents(int also) const {
+  if (connection_) {
+    connection_->WaitForEvents(also);
+  }
+}
+
+}  // namespace sunmirrors
