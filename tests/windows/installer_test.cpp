@@ -2,9 +2,11 @@
 // uninstaller the registry names taking all of it away again.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -72,7 +74,7 @@ TEST_F(Installer, SilentInstallPutsTheProgramAndItsStartMenuEntryInPlace) {
   ASSERT_TRUE(fs::is_directory(folder_)) << folder_;
   EXPECT_EQ(FilesUnder(folder_), expected);
   for (const std::string& file : FilesUnder(Package)) {
-    EXPECT_EQ(Bytes(folder_ + "/" + file), Bytes(Package + "/" + file)) << file;
+    EXPECT_EQ(Bytes(fs::path(folder_) / file), Bytes(fs::path(Package) / file)) << file;
   }
 
   ASSERT_TRUE(fs::is_regular_file(shortcut_)) << shortcut_;

@@ -25,7 +25,9 @@ function(run output)
   endif()
   set(${output} "${out}" PARENT_SCOPE)
 endfunction()
-file(REMOVE_RECURSE ${SCRATCH})
+# A folder of this run's own: copies of the test may run at once.
+string(RANDOM LENGTH 12 run)
+set(SCRATCH ${SCRATCH}/${run})
 file(MAKE_DIRECTORY ${SCRATCH})
 
 # Linked statically: no GCC runtime, winpthread, SDL, freetype or harfbuzz DLL beside it.
@@ -132,3 +134,4 @@ run(installer_manifest ${WRESTOOL} -x --raw --type=24 ${installer})
 if(NOT installer_manifest MATCHES "requestedExecutionLevel level=\"asInvoker\"")
   fail("the installer asks for more than the user's rights: ${installer_manifest}")
 endif()
+file(REMOVE_RECURSE ${SCRATCH})

@@ -3,8 +3,11 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -118,6 +121,21 @@ WinePrefix::~WinePrefix() {
   ChildProcess server("/usr/bin/wineserver", {"-k"},
                       WineEnvironment(path_, dir_.Path() + "/home", ""));
   server.WaitForExit(seconds(10));
+  // The server's folder is named by the prefix's device and inode, under /tmp/.wine-<uid>, or
+  // under the folder Debian's Wine names in the prefix's file "wineserver".
+  struct stat prefix {};
+  if (stat(path_.c_str(), &prefix) != 0) {
+    return;
+  }
+  const std::string named = Slurp(path_ + "/wineserver");
+  const std::string parent =
+      "/tmp/" + (named.empty() ? ".wine-" + std::to_string(getuid()) : named);
+  std::array<char, 64> name{};
+  std::snprintf(name.data(), name.size(), "server-%llx-%llx",
+                static_cast<unsigned long long>(prefix.st_dev),
+                static_cast<unsigned long long>(prefix.st_ino));
+  std::error_code ignored;
+  fs::remove_all(fs::path(parent) / name.data(), ignored);
 }
 
 std::unique_ptr<ChildProcess> WinePrefix::Start(const std::vector<std::string>& command,
