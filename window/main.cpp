@@ -20,6 +20,7 @@
 #include "window/frame/sdl_window.h"
 #include "window/platform/display_choice.h"
 #include "window/platform/display_loss.h"
+#include "window/platform/failure_report.h"
 #include "window/platform/font_search.h"
 #include "window/platform/quit_signals.h"
 
@@ -74,10 +75,10 @@ int main(int argc, char** argv) {
   try {
     return Run();
   } catch (const std::bad_alloc&) {
-    std::fputs("sunmirrors: not enough memory\n", stderr);
+    sunmirrors::ReportFailure("sunmirrors: not enough memory\n");
     return 1;
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "sunmirrors: %s\n", e.what());
+    sunmirrors::ReportFailure(std::string("sunmirrors: ") + e.what() + "\n");
     return 1;
   }
 }

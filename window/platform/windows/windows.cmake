@@ -1,7 +1,8 @@
 # Included from window/platform: paths are that folder's. Windows: SDL's own driver through the
 # plain window surface, the console's Ctrl+C, and the font carried inside the program.
 target_sources(sunmirrors_window PRIVATE windows/platform_choice.cpp windows/display_choice.cpp
-                                         windows/display_loss.cpp windows/quit_signals.cpp)
+                                         windows/display_loss.cpp windows/quit_signals.cpp
+                                         windows/failure_report.cpp)
 
 include(${PROJECT_SOURCE_DIR}/cmake/printed_font.cmake)
 sunmirrors_printed_font(printed_font)
