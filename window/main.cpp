@@ -20,6 +20,7 @@
 #include "window/frame/sdl_window.h"
 #include "window/platform/display_choice.h"
 #include "window/platform/display_loss.h"
+#include "window/platform/failure_report.h"
 #include "window/platform/font_search.h"
 #include "window/platform/quit_signals.h"
 
@@ -32,23 +33,15 @@ constexpr const char* Usage =
 // is given up on after this long.
 constexpr std::chrono::seconds DisplayPatience{5};
 
-std::string NoAnswer() {
-  const char* x11 = std::getenv("DISPLAY");
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  const char* name = x11 != nullptr && *x11 != '\0' ? x11 : wayland;
-  return "sunmirrors: the display " + (name != nullptr ? sunmirrors::Printable(name) + " " : "") +
-         "did not answer within " + std::to_string(DisplayPatience.count()) + " seconds\n";
-}
-
 int Run() {
   using namespace sunmirrors;
   SurviveClosedConnections();
-  std::optional<DisplayDeadline> deadline(std::in_place, NoAnswer(), DisplayPatience);
+  std::optional<DisplayDeadline> deadline(std::in_place, NoAnswerLine(DisplayPatience),
+                                          DisplayPatience);
   // Before the font search's thread: the choice may set the environment and take stderr.
   const DisplayChoice choice = ChooseDisplay();
   FontSearch font_search;
   const SdlVideo video(choice);
-  EndWhenDisplayIsLost();
   Font font = font_search.Take();
   SdlWindow window(PlatformFor(video.Driver()));
   deadline.reset();
@@ -57,7 +50,7 @@ int Run() {
   const SDL_Point screen = window.Display().ScreenSize();
   const double scale = window.PixelScale();
   if (scale != 1) {
-    font = FontAtScale(font.Path(), scale);
+    font = FontAtScale(font.File(), scale);
   }
   auto surface =
       std::make_unique<ScaledSurface>(std::max(pixels.x, 1), std::max(pixels.y, 1), scale,
@@ -82,10 +75,10 @@ int main(int argc, char** argv) {
   try {
     return Run();
   } catch (const std::bad_alloc&) {
-    std::fputs("sunmirrors: not enough memory\n", stderr);
+    sunmirrors::ReportFailure("sunmirrors: not enough memory\n");
     return 1;
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "sunmirrors: %s\n", e.what());
+    sunmirrors::ReportFailure(std::string("sunmirrors: ") + e.what() + "\n");
     return 1;
   }
 }

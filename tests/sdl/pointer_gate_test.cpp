@@ -10,9 +10,10 @@
 namespace sunmirrors {
 namespace {
 
-// One thing the display reports: a motion to (x, y), the device's own motion, or a press.
+// One thing the display reports: a motion to (x, y), the device's own motion, a press, or where
+// the pointer rests, told without a motion.
 struct Report {
-  enum class Kind { Motion, Device, Press } kind;
+  enum class Kind { Motion, Device, Press, Rest } kind;
   int x = 0;
   int y = 0;
 };
@@ -22,6 +23,9 @@ Report Motion(int x, int y) {
 }
 Report Press(int x, int y) {
   return {Report::Kind::Press, x, y};
+}
+Report Rest(int x, int y) {
+  return {Report::Kind::Rest, x, y};
 }
 constexpr Report Device{Report::Kind::Device};
 
@@ -52,6 +56,9 @@ TEST_P(GateCase, DrawsOnlyForRealMoves) {
         break;
       case Report::Kind::Press:
         gate.Pressed(r.x, r.y);
+        break;
+      case Report::Kind::Rest:
+        gate.RestsAt(r.x, r.y);
         break;
     }
   }
@@ -90,7 +97,17 @@ INSTANTIATE_TEST_SUITE_P(
              false,
              {Motion(400, 300), Motion(401, 300), Motion(400, 300)},
              {false, true, true}},
-        Case{"WaylandPressBeforeAnyMotion", false, {Press(1, 1), Motion(400, 300)}, {true}}),
+        Case{"WaylandPressBeforeAnyMotion", false, {Press(1, 1), Motion(400, 300)}, {true}},
+        // Windows under Wine: no motion when the window appears; the rest is told instead.
+        Case{"RestToldFirstMoveDraws", false, {Rest(400, 300), Motion(500, 310)}, {true}},
+        Case{"RestToldMotionThereDoesNot",
+             false,
+             {Rest(400, 300), Motion(400, 300), Motion(401, 300)},
+             {false, true}},
+        Case{"RestToldAfterAMotionChangesNothing",
+             false,
+             {Motion(400, 300), Rest(10, 10), Motion(10, 10)},
+             {false, true}}),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <SDL_ttf.h>
 
 #include <stdexcept>
+#include <utility>
 
 namespace sunmirrors {
 
@@ -11,15 +12,27 @@ void Font::Closer::operator()(TTF_Font* face) const {
   TTF_Quit();  // balances the TTF_Init of the constructor
 }
 
-Font::Font(const std::string& path, int max_line_height) : path_(path) {
+namespace {
+
+TTF_Font* Open(const FontFile& file, int size) {
+  if (file.carried.empty()) {
+    return TTF_OpenFont(file.path.c_str(), size);
+  }
+  SDL_RWops* bytes = SDL_RWFromConstMem(file.carried.data(), static_cast<int>(file.carried.size()));
+  return bytes != nullptr ? TTF_OpenFontRW(bytes, 1, size) : nullptr;
+}
+
+}  // namespace
+
+Font::Font(FontFile file, int max_line_height) : file_(std::move(file)) {
   if (TTF_Init() != 0) {
     throw std::runtime_error(std::string("no font: SDL_ttf cannot start: ") + TTF_GetError());
   }
-  TTF_Font* face = TTF_OpenFont(path.c_str(), max_line_height);
+  TTF_Font* face = Open(file_, max_line_height);
   if (face == nullptr) {
     const std::string why = TTF_GetError();
     TTF_Quit();
-    throw std::runtime_error("no font: cannot open " + path + ": " + why);
+    throw std::runtime_error("no font: cannot open " + file_.path + ": " + why);
   }
   face_.reset(face);
   for (int size = max_line_height; size > 1 && TTF_FontHeight(face) > max_line_height; --size) {

@@ -31,13 +31,13 @@ double CheckedScale(double scale) {
 
 }  // namespace
 
-Font FontAtScale(const std::string& path, double scale) {
-  return {path, DevicePixels(PrintLineHeight, scale)};
+Font FontAtScale(const FontFile& file, double scale) {
+  return {file, DevicePixels(PrintLineHeight, scale)};
 }
 
 ScaledSurface::ScaledSurface(int device_width, int device_height, double scale, Font font,
                              PixelLender lender)
-    : lender_(std::move(lender)), font_path_(font.Path()), scale_(CheckedScale(scale)) {
+    : lender_(std::move(lender)), font_file_(font.File()), scale_(CheckedScale(scale)) {
   canvas_ = std::make_unique<CanvasSurface>(device_width, device_height, std::move(font), lender_);
   screen_width_ = LogicalPixels(device_width, scale_);
   screen_height_ = LogicalPixels(device_height, scale_);
@@ -108,7 +108,7 @@ void ScaledSurface::FitCanvas(int device_width, int device_height, double scale)
     return;
   }
   auto canvas = std::make_unique<CanvasSurface>(device_width, device_height,
-                                                FontAtScale(font_path_, scale), lender_);
+                                                FontAtScale(font_file_, scale), lender_);
   if (canvas_->Ended()) {
     canvas->End();
   }

@@ -13,7 +13,7 @@
 namespace sunmirrors {
 
 // The font the text is printed in at this scale: fitted to the field's line times the scale.
-Font FontAtScale(const std::string& path, double scale);
+Font FontAtScale(const FontFile& file, double scale);
 
 class ScaledSurface final : public Surface {
  public:
@@ -58,7 +58,7 @@ class ScaledSurface final : public Surface {
 
   PixelLender lender_;
   std::unique_ptr<CanvasSurface> canvas_;
-  std::string font_path_;
+  FontFile font_file_;
   double scale_;
   int screen_width_;
   int screen_height_;

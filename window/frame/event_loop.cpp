@@ -120,6 +120,9 @@ class EventLoop {
     if (wake_ == static_cast<Uint32>(-1)) {
       throw std::runtime_error("SDL has no event type left for the frame cycle");
     }
+    if (const auto rest = platform_.PointerAtRest()) {
+      gate_.RestsAt(rest->x, rest->y);
+    }
     // Setting a filter empties SDL's queue: what came while the window was shown is kept first.
     SDL_Event queued[64];
     int taken = 0;

@@ -17,6 +17,12 @@ class PointerGate {
  public:
   explicit PointerGate(bool device_motion_reported) : device_motion_(device_motion_reported) {}
 
+  // The pointer rests at (x, y), as the display tells without a motion.
+  void RestsAt(int x, int y) {
+    if (!rest_) {
+      rest_ = {x, y};
+    }
+  }
   // The pointing device moved.
   void DeviceMoved() { device_moved_ = true; }
   // A motion to (x, y) in the window; true when it is to draw a frame.

@@ -19,7 +19,8 @@ SdlVideo::SdlVideo(const DisplayChoice& choice) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   std::string failure = choice.failure;
   for (const std::string& driver : choice.drivers) {
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, driver.c_str());
+    // Over SDL_VIDEODRIVER too, which SDL would otherwise prefer to the choice.
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver.c_str(), SDL_HINT_OVERRIDE);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
       const char* current = SDL_GetCurrentVideoDriver();
       if (current != nullptr && current == driver) {

@@ -1,6 +1,7 @@
 // Which of the desktop's displays to open, X11 or Wayland, checked as far as can be before SDL.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,9 @@ struct DisplayChoice {
 // std::runtime_error when the environment names no display, or a driver that shows no window.
 // Call before other threads start: it may set the environment for X11.
 DisplayChoice ChooseDisplay();
+
+// The line for a display that does not answer within the limit, naming it as the environment does.
+std::string NoAnswerLine(std::chrono::seconds limit);
 
 // The line for a display that cannot be opened, naming it as the environment does.
 std::string CannotOpen(const std::string& driver, const std::string& reason);

@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,9 @@ class Platform {
   virtual bool ReportsDeviceMotion() const { return false; }
   virtual bool IsDeviceMotion(const SDL_SysWMmsg& /*message*/) const { return false; }
   virtual void StopDeviceMotion() {}
+  // Where the pointer rested in the window as it was shown, on a display that tells of no motion
+  // when a window appears under a resting pointer; nothing where the display does tell.
+  virtual std::optional<SDL_Point> PointerAtRest() const { return std::nullopt; }
   // Takes any other notice from the display; true when it was a change of the screen, which the
   // window then covers again.
   virtual bool TakeNotice(const SDL_SysWMmsg& /*message*/) { return false; }

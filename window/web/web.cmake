@@ -25,19 +25,8 @@ target_link_libraries(sunmirrors_canvas PUBLIC sunmirrors_surface SDL2::SDL2-sta
                                                SDL2_ttf::SDL2_ttf-static)
 
 # Only the glyphs the program prints, so the font adds a few kilobytes, not hundreds.
-set(SUNMIRRORS_PRINTED_TEXT "Press Esc key to EXIT")
-find_file(SUNMIRRORS_WEB_FONT DejaVuSans.ttf PATHS /usr/share/fonts/truetype/dejavu
-          NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
-find_program(PYFTSUBSET pyftsubset REQUIRED NO_CMAKE_FIND_ROOT_PATH)
-set(web_font "${PROJECT_BINARY_DIR}/font/sunmirrors.ttf")
-add_custom_command(
-  OUTPUT "${web_font}"
-  COMMAND ${CMAKE_COMMAND} -E make_directory "${PROJECT_BINARY_DIR}/font"
-  COMMAND "${PYFTSUBSET}" "${SUNMIRRORS_WEB_FONT}" "--text=${SUNMIRRORS_PRINTED_TEXT}"
-          "--output-file=${web_font}" --drop-tables+=FFTM
-  DEPENDS "${SUNMIRRORS_WEB_FONT}"
-  COMMENT "Subsetting the font to the printed line"
-  VERBATIM)
+include(cmake/printed_font.cmake)
+sunmirrors_printed_font(web_font)
 add_custom_target(sunmirrors_web_font DEPENDS "${web_font}")
 
 set(site "${PROJECT_BINARY_DIR}/site")

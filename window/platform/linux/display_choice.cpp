@@ -86,4 +86,11 @@ DisplayChoice ChooseDisplay() {
   return choice;
 }
 
+std::string NoAnswerLine(std::chrono::seconds limit) {
+  const char* x11 = Setting("DISPLAY");
+  const char* name = x11 != nullptr ? x11 : Setting("WAYLAND_DISPLAY");
+  return "sunmirrors: the display " + (name != nullptr ? Printable(name) + " " : "") +
+         "did not answer within " + std::to_string(limit.count()) + " seconds\n";
+}
+
 }  // namespace sunmirrors

@@ -38,8 +38,8 @@ target_include_directories(sunmirrors_plasma_shell_protocol SYSTEM PUBLIC ${prot
 target_link_libraries(sunmirrors_plasma_shell_protocol PUBLIC PkgConfig::WaylandClient)
 target_sources(sunmirrors_window PRIVATE
                linux/platform_choice.cpp linux/display_choice.cpp linux/quit_signals.cpp
-               linux/display_loss.cpp
-               x11/x11_platform.cpp x11/x11_probe.cpp x11/x11_screen.cpp x11/x11_framebuffer.cpp
+               linux/display_loss.cpp linux/failure_report.cpp
+               x11/x11_platform.cpp x11/x11_loss.cpp x11/x11_probe.cpp x11/x11_screen.cpp x11/x11_framebuffer.cpp
                x11/x11_event_memory.cpp x11/x11_presence.cpp
                wayland/wayland_platform.cpp wayland/wayland_seat.cpp wayland/wayland_connection.cpp
                wayland/wayland_present.cpp wayland/wayland_plasma_shell.cpp)

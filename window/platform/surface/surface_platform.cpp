@@ -31,6 +31,12 @@ Uint32 SurfacePlatform::WindowFlags() const {
 }
 
 void SurfacePlatform::Show() {
+  // Read before the window shows: a move made after that reaches a place other than this one.
+  SDL_Point pointer{0, 0};
+  SDL_Point origin{0, 0};
+  SDL_GetGlobalMouseState(&pointer.x, &pointer.y);
+  SDL_GetWindowPosition(window_, &origin.x, &origin.y);
+  rest_ = SDL_Point{pointer.x - origin.x, pointer.y - origin.y};
   SDL_ShowWindow(window_);
   SDL_RaiseWindow(window_);
 }

@@ -17,6 +17,9 @@ class SurfacePlatform final : public Platform {
   void Attach(SDL_Window& window) override { window_ = &window; }
   void Show() override;
   SDL_Point ScreenSize() const override;
+  // Windows under Wine reports no motion when the window appears under the pointer: the first
+  // real move would otherwise be taken for where the pointer rests.
+  std::optional<SDL_Point> PointerAtRest() const override { return rest_; }
   void Present(SDL_Surface& canvas, const std::vector<SDL_Rect>& rects) override {
     present_.Present(*window_, canvas, rects);
   }
@@ -24,6 +27,7 @@ class SurfacePlatform final : public Platform {
  private:
   SDL_Rect area_;
   SDL_Window* window_ = nullptr;
+  std::optional<SDL_Point> rest_;
   WindowSurfacePresent present_;
 };
 

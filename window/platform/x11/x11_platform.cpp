@@ -7,6 +7,7 @@
 #include <string>
 
 #include "window/platform/surface/surface_platform.h"
+#include "window/platform/x11/x11_loss.h"
 
 namespace sunmirrors {
 namespace {
@@ -38,6 +39,7 @@ SDL_Rect MonitorToCover() {
 // mapped: SDL's own full-screen request would place it over SDL's display, which spans every
 // monitor that shares a CRTC, and then wait up to 100 ms for a window manager's answer.
 X11Platform::X11Platform() : area_(MonitorToCover()) {
+  EndWhenServerIsLost();
   // The canvas goes to the window as a pixel copy: no GPU context and no driver threads for it.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 }

@@ -1,0 +1,53 @@
+// Windows' counterpart of the quit signals: the console's Ctrl+C, Ctrl+Break and close, where the
+// program was started from one. The display is the system's own, with no connection to stall.
+#include <SDL.h>
+#include <windows.h>
+
+#include <atomic>
+
+#include "window/platform/quit_signals.h"
+
+namespace sunmirrors {
+namespace {
+
+// What the console's handler, on a thread of the system's, shares with the program: the one
+// piece of state outside an object, as a signal handler's would be.
+struct Shared {
+  std::atomic<bool> listening{false};
+  std::atomic<bool> signalled{false};
+};
+Shared shared;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables): see above
+
+// The loop has this long to leave after a quit before the program is ended where it stands.
+constexpr DWORD ForcedQuitMilliseconds = 80;
+
+BOOL WINAPI OnConsoleQuit(DWORD /*event*/) {
+  if (shared.listening.load()) {
+    shared.signalled.store(true);
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);  // wakes the loop's wait
+    Sleep(ForcedQuitMilliseconds);
+  }
+  ExitProcess(0);
+}
+
+}  // namespace
+
+void EndOnQuitSignals() {
+  SetConsoleCtrlHandler(OnConsoleQuit, TRUE);
+}
+
+QuitListener::QuitListener() : descriptor_(-1), signalled_(shared.signalled) {
+  shared.listening.store(true);
+}
+
+QuitListener::~QuitListener() {
+  shared.listening.store(false);
+}
+
+DisplayDeadline::DisplayDeadline(std::string_view /*line*/, std::chrono::milliseconds /*limit*/) {}
+
+DisplayDeadline::~DisplayDeadline() = default;
+
+}  // namespace sunmirrors
