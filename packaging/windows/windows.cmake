@@ -42,8 +42,8 @@ target_sources(sunmirrors PRIVATE ${windows_binary}/sunmirrors.rc)
 set_source_files_properties(${windows_binary}/sunmirrors.rc PROPERTIES
                             OBJECT_DEPENDS "${windows_icon};${SUNMIRRORS_MANIFEST}")
 add_dependencies(sunmirrors sunmirrors_icon)
-# A window program, no console; the GCC runtime and winpthread linked in.
-target_link_options(sunmirrors PRIVATE -mwindows -static -static-libgcc -static-libstdc++)
+# The GCC runtime and winpthread linked in (window/ makes it a window program, -mwindows).
+target_link_options(sunmirrors PRIVATE -static -static-libgcc -static-libstdc++)
 
 # The licences of what is built into the program, as Debian ships them with its own packages of
 # the same sources, and the program's own where it has one.
