@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bench/e2e/client.h"
+#include "bench/e2e/latency.h"
 #include "bench/e2e/spots.h"
 #include "field/palette.h"
 #include "tests/xserver/child_process.h"
@@ -22,25 +23,12 @@
 namespace sunmirrors::bench {
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 constexpr int Width = 1280;
 constexpr int Height = 720;
 constexpr int Starts = 5;
 constexpr int Moves = 100;
-
-double Ms(Clock::duration d) {
-  return std::chrono::duration<double, std::milli>(d).count();
-}
-
-double Median(std::vector<double> v) {
-  if (v.empty()) {
-    return -1;
-  }
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
 
 // One client on a weston of its own; places are the output's.
 class WaylandSession {
@@ -93,15 +81,7 @@ class WaylandSession {
 
   std::optional<double> Move(int k) {
     const Spot spot = LatencySpot(Width, Height, k);
-    x_.MoveTo(output_.x + spot.x, output_.y + spot.y);
-    x_.Sync();
-    const auto sent = Clock::now();
-    while (Clock::now() < sent + milliseconds(2000)) {
-      if (x_.PixelAt(output_.x + spot.x, output_.y + spot.y) == Green) {
-        return Ms(Clock::now() - sent);
-      }
-    }
-    return std::nullopt;
+    return MoveToVisible(x_, output_.x + spot.x, output_.y + spot.y);
   }
 
   long PeakKb() const { return client_ ? client_->StatusKb("VmHWM") : -1; }

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/windows/wine_prefix.h"
 #include "tests/xserver/wait_until.h"
+#include "tests/xserver/wine_prefix.h"
 
 namespace sunmirrors::testing_x {
 namespace {
@@ -50,7 +50,7 @@ class Installer : public testing::Test {
       GTEST_SKIP() << "no Windows build: " << InstallerPath
                    << " is missing (scripts/windows makes it)";
     }
-    prefix_ = std::make_unique<WinePrefix>(SUNMIRRORS_WINE_TEMPLATE);
+    prefix_ = std::make_unique<WinePrefix>();
     folder_ = prefix_->UserFolder() + "/AppData/Local/Programs/sunmirrors";
     shortcut_ = prefix_->UserFolder() +
                 "/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Sun-tracking mirrors.lnk";

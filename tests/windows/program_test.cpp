@@ -11,11 +11,11 @@
 
 #include "field/palette.h"
 #include "tests/desktop/desktop_support.h"
-#include "tests/windows/wine_prefix.h"
 #include "tests/xserver/child_process.h"
 #include "tests/xserver/openbox.h"
 #include "tests/xserver/replay.h"
 #include "tests/xserver/wait_until.h"
+#include "tests/xserver/wine_prefix.h"
 #include "tests/xserver/x_client.h"
 #include "tests/xserver/xvfb.h"
 
@@ -75,7 +75,7 @@ class WineSession {
   Xvfb xvfb_;
   XClient x_;
   Openbox openbox_;
-  WinePrefix prefix_{SUNMIRRORS_WINE_TEMPLATE};
+  WinePrefix prefix_;
   std::unique_ptr<ChildProcess> program_;
   std::optional<unsigned long> window_;
 };
@@ -127,6 +127,21 @@ class MovesUnderWine : public testing::TestWithParam<MoveRun> {
   void SetUp() override { SkipWithoutTheProgram(); }
 };
 
+// What a wrong picture after these steps is, where it is a frame too many at one of the places
+// the pointer has been.
+std::string ExtraFrame(const Image& shown, const std::vector<Step>& steps) {
+  for (std::size_t at = 0; at < steps.size(); ++at) {
+    std::vector<Step> more = steps;
+    more.insert(more.begin() + static_cast<std::ptrdiff_t>(at) + 1, steps[at]);
+    if (shown == Replay(Width, Height, more)) {
+      const Move& again = std::get<Move>(steps[at]);
+      return "; move " + std::to_string(at + 1) + "'s place (" + std::to_string(again.x) + ", " +
+             std::to_string(again.y) + ") was drawn twice";
+    }
+  }
+  return "";
+}
+
 TEST_P(MovesUnderWine, EachFrameIsTheCanvasReplay) {
   WineSession s;
   ASSERT_EQ(s.WaitUntilReady(), "") << s.Messages();
@@ -135,7 +150,8 @@ TEST_P(MovesUnderWine, EachFrameIsTheCanvasReplay) {
     steps.emplace_back(move);
     const auto [shown, expected] = s.Through(steps);
     ASSERT_EQ(shown, expected) << "after the move to (" << move.x << ", " << move.y
-                               << "): " << Difference(shown, expected) << s.Messages();
+                               << "): " << Difference(shown, expected) << ExtraFrame(shown, steps)
+                               << s.Messages();
   }
 }
 
@@ -190,7 +206,7 @@ TEST_F(UnderWine, EscEndsWithStatusZero) {
 }
 
 TEST_F(UnderWine, AStrayArgumentGetsAUsageLine) {
-  const WinePrefix prefix(SUNMIRRORS_WINE_TEMPLATE);
+  const WinePrefix prefix;
   const std::unique_ptr<ChildProcess> program = prefix.Start({Program, "--fullscreen"});
   ExpectEnds(*program, 2, seconds(30), "a stray argument");
   EXPECT_EQ(Lines(program->Stderr()), 1) << program->Stderr();

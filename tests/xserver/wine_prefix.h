@@ -1,4 +1,4 @@
-// A Wine prefix of a test's own: a copy of one prefix that `wineboot -i` made once per build.
+// A Wine prefix of a run's own: a copy of one prefix that `wineboot -i` made once per build.
 #pragma once
 
 #include <chrono>
@@ -14,9 +14,9 @@ namespace sunmirrors::testing_x {
 
 class WinePrefix {
  public:
-  // Copies the template at `template_dir`, which the first test to need it makes (others wait on
-  // a lock beside it). Throws std::runtime_error when Wine cannot make it.
-  explicit WinePrefix(const std::string& template_dir);
+  // Copies the build's template (build/wine-template), which the first run to need it makes;
+  // others wait on a lock beside it. Throws std::runtime_error when Wine cannot make it.
+  WinePrefix();
   // Ends the prefix's wineserver, and with it whatever still runs in the prefix.
   ~WinePrefix();
   WinePrefix(const WinePrefix&) = delete;

@@ -1,4 +1,4 @@
-#include "tests/windows/wine_prefix.h"
+#include "tests/xserver/wine_prefix.h"
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -111,7 +111,8 @@ void EnsureTemplate(const std::string& dir) {
 
 }  // namespace
 
-WinePrefix::WinePrefix(const std::string& template_dir) : path_(dir_.Path() + "/prefix") {
+WinePrefix::WinePrefix() : path_(dir_.Path() + "/prefix") {
+  const std::string template_dir = SUNMIRRORS_WINE_TEMPLATE;
   EnsureTemplate(template_dir);
   MustRun("/bin/cp", {"-a", template_dir, path_}, {}, seconds(120));
   fs::create_directory(dir_.Path() + "/home");

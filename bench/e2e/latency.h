@@ -1,0 +1,44 @@
+// What the side-by-side benches share: milliseconds of a steady clock, a median, and the wait
+// for a moved pointer's pixel to turn green.
+#pragma once
+
+#include <algorithm>
+#include <chrono>
+#include <optional>
+#include <vector>
+
+#include "field/palette.h"
+#include "tests/xserver/x_client.h"
+
+namespace sunmirrors::bench {
+
+using Clock = std::chrono::steady_clock;
+
+inline double Ms(Clock::duration d) {
+  return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// The middle of the figures, or -1 when there are none.
+inline double Median(std::vector<double> v) {
+  if (v.empty()) {
+    return -1;
+  }
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+// Moves the pointer to (x, y) and times, from the request, until the pixel there turns green (every
+// sun ray starts at the pointer); nullopt if it does not within 2 s.
+inline std::optional<double> MoveToVisible(testing_x::XClient& x, int at_x, int at_y) {
+  x.MoveTo(at_x, at_y);
+  x.Sync();
+  const auto sent = Clock::now();
+  while (Clock::now() < sent + std::chrono::milliseconds(2000)) {
+    if (x.PixelAt(at_x, at_y) == Green) {
+      return Ms(Clock::now() - sent);
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace sunmirrors::bench
