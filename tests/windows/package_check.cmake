@@ -9,9 +9,9 @@ set(zip ${BUILD}/${package}.zip)
 set(installer ${BUILD}/${package}-setup.exe)
 foreach(file ${exe} ${zip} ${installer})
   if(NOT EXISTS ${file})
+    # The test's SKIP_REGULAR_EXPRESSION.
     message("no Windows build: ${file} is missing (scripts/windows makes it)")
-    # The test's SKIP_RETURN_CODE.
-    cmake_language(EXIT 77)
+    return()
   endif()
 endforeach()
 set(failures 0)
