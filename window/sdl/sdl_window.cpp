@@ -6,6 +6,7 @@
 #include <string>
 
 #include "window/sdl/wayland_plasma_shell.h"
+#include "window/sdl/wayland_window_flags.h"
 
 namespace sunmirrors {
 namespace {
@@ -51,10 +52,8 @@ SdlWindow::SdlWindow(const std::string& driver)
   // answer. Resizable, so that a window manager may fit it to a monitor of another size.
   const Uint32 full_screen = driver == "x11" ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP;
   // Elsewhere (Wayland) the window's buffer has the output's resolution and the program fills it.
-  // No OpenGL asked: SDL 2.26's Wayland driver makes every window an OpenGL one all the same
-  // (it loads EGL and makes an EGL surface, which draws nothing unless a renderer swaps it), so
-  // the renderer that stands in for shared memory needs no window made again.
-  const Uint32 own_renderer = own_renderer_ ? SDL_WINDOW_ALLOW_HIGHDPI : 0;
+  // Without EGL where the compositor takes shared memory; else an OpenGL window for the renderer.
+  const Uint32 own_renderer = own_renderer_ ? SDL_WINDOW_ALLOW_HIGHDPI | WaylandWindowFlags() : 0;
   window_ = SDL_CreateWindow(Caption, area_.x, area_.y, area_.w, area_.h,
                              SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_RESIZABLE |
                                  SDL_WINDOW_SKIP_TASKBAR | full_screen | own_renderer);
