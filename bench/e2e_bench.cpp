@@ -1,8 +1,10 @@
 // The floor (the same frame drawn by the X server through core requests) and the program, side by
 // side under Xvfb at three screen sizes, driven by XTest, the screen read back from the server:
 // start to first frame, move to visible after rest and in continuous motion, a flood, CPU at rest
-// and peak memory; then two floods of 100,000 moves with the frames each client counts. Prints one
-// markdown table with the program's budgets. --smoke runs briefly at one size and judges nothing.
+// and peak memory; then two floods of 100,000 moves with the frames each client counts; and at
+// 1920x1080 the program's start beside the SDL floor's (SDL's video, the window, one black frame).
+// Prints one markdown table with the program's budgets. --smoke runs briefly at one size and judges
+// nothing.
 // Exits 3 when a budget is not met, 1 when a figure could not be measured at all.
 #include <sys/prctl.h>
 
