@@ -1,8 +1,10 @@
 // The floor (the same frame drawn by the X server through core requests) and the program, side by
 // side under Xvfb at three screen sizes, driven by XTest, the screen read back from the server:
 // start to first frame, move to visible after rest and in continuous motion, a flood, CPU at rest
-// and peak memory; then two floods of 100,000 moves with the frames each client counts. Prints one
-// markdown table with the program's budgets. --smoke runs briefly at one size and judges nothing.
+// and peak memory; then two floods of 100,000 moves with the frames each client counts; and at
+// 1920x1080 the program's start beside the SDL floor's (SDL's video, the window, one black frame).
+// Prints one markdown table with the program's budgets. --smoke runs briefly at one size and judges
+// nothing.
 // Exits 3 when a budget is not met, 1 when a figure could not be measured at all.
 #include <sys/prctl.h>
 
@@ -45,6 +47,7 @@ struct Plan {
   int floods;
   milliseconds rest;  // for CPU at rest
   int big_flood;      // moves in each of the two counted floods
+  Size sdl_floor;     // where the SDL floor's start is measured beside the program's
 };
 
 Plan FullPlan() {
@@ -56,11 +59,12 @@ Plan FullPlan() {
           10000,
           3,
           milliseconds(5000),
-          100000};
+          100000,
+          {1920, 1080}};
 }
 
 Plan SmokePlan() {
-  return {{{1024, 768}}, 1, 4, 20, 10, 1000, 1, milliseconds(1000), 2000};
+  return {{{1024, 768}}, 1, 4, 20, 10, 1000, 1, milliseconds(1000), 2000, {1024, 768}};
 }
 
 // Between single moves each client rests longer than a display refresh, so that every move is a
@@ -80,18 +84,26 @@ constexpr std::array<Motion, 4> Motions = {{{"back to back", microseconds(0)},
 // The program may take at most this many times the floor's time to show a move.
 constexpr double LatencyBudget = 1.2;
 
+// The program's start to first frame may take at most this many times the SDL floor's.
+constexpr double StartBudget = 1.3;
+
 constexpr int Floor = 0;
 constexpr int Program = 1;
-constexpr std::array<const char*, 2> Names = {"the floor", "the program"};
+// Measured for its start alone: SDL's video, the program's window and one black frame.
+constexpr int SdlFloor = 2;
+constexpr std::array<const char*, 3> Names = {"the floor", "the program", "the SDL floor"};
 
 // The clients measured: those built alongside, unless the environment names other builds.
 std::string ClientPath(int client) {
-  const char* variable = client == Floor ? "SUNMIRRORS_FLOOR" : "SUNMIRRORS_PROGRAM";
-  const char* named = std::getenv(variable);
+  constexpr std::array<const char*, 3> Variables = {"SUNMIRRORS_FLOOR", "SUNMIRRORS_PROGRAM",
+                                                    "SUNMIRRORS_SDL_FLOOR"};
+  constexpr std::array<const char*, 3> Built = {SUNMIRRORS_FLOOR, SUNMIRRORS_PROGRAM,
+                                                SUNMIRRORS_SDL_FLOOR};
+  const char* named = std::getenv(Variables.at(client));
   if (named != nullptr && *named != '\0') {
     return named;
   }
-  return client == Floor ? SUNMIRRORS_FLOOR : SUNMIRRORS_PROGRAM;
+  return Built.at(client);
 }
 
 // Floor first on even rounds, program first on odd ones: drift in the machine's load falls on
@@ -224,23 +236,48 @@ void MeasureSize(const Plan& plan, const Size& size, Table& table) {
   const bool main_size = size.width == 1920 && size.height == 1080;
   const bool big_size = size.width == 3840 && size.height == 2160;
 
-  std::array<std::vector<double>, 2> starts;
+  // The SDL floor starts in the same rounds, first on even ones and last on odd ones.
+  std::optional<Session> sdl_floor;
+  if (size.width == plan.sdl_floor.width && size.height == plan.sdl_floor.height) {
+    sdl_floor.emplace(ClientPath(SdlFloor), size.width, size.height);
+  }
+  std::array<std::vector<double>, 3> starts;
+  auto start = [&](Session& session, int client, bool counted) {
+    const auto ms = session.Start();
+    if (!ms) {
+      throw std::runtime_error(std::string(Names.at(client)) + " showed no frame at " +
+                               SizeName(size) + ": " + session.Running().Stderr());
+    }
+    if (counted) {
+      starts.at(client).push_back(*ms);
+    }
+  };
   for (int i = 0; i <= plan.starts; ++i) {
+    if (sdl_floor && i % 2 == 0) {
+      start(*sdl_floor, SdlFloor, i > 0);
+    }
     for (const int s : Order(i)) {
-      const auto ms = sessions[s].Start();
-      if (!ms) {
-        throw std::runtime_error(std::string(Names[s]) + " showed no frame at " + SizeName(size) +
-                                 ": " + sessions[s].Running().Stderr());
-      }
-      if (i > 0) {
-        starts[s].push_back(*ms);
-      }
+      start(sessions[s], s, i > 0);
+    }
+    if (sdl_floor && i % 2 == 1) {
+      start(*sdl_floor, SdlFloor, true);
     }
   }
+  const std::string of_starts = ", median of " + std::to_string(plan.starts);
   const auto start_floor = Median(starts[Floor]);
   const auto start_program = Median(starts[Program]);
-  table.Add({"start to first frame, median of " + std::to_string(plan.starts) + at,
-             Millis(start_floor), Millis(start_program), Ratio(start_floor, start_program)});
+  table.Add({"start to first frame" + of_starts + at, Millis(start_floor), Millis(start_program),
+             Ratio(start_floor, start_program)});
+  if (sdl_floor) {
+    const auto start_sdl = Median(starts[SdlFloor]);
+    const auto ratio = RatioOf(start_sdl, start_program);
+    char budget[32];
+    std::snprintf(budget, sizeof budget, "%.1fx SDL floor", StartBudget);
+    table.Add({"start to first frame beside the SDL floor (its floor column)" + of_starts + at,
+               Millis(start_sdl), Millis(start_program), Ratio(start_sdl, start_program), budget,
+               Judge(ratio && *ratio <= StartBudget)});
+    sdl_floor.reset();
+  }
 
   Latencies after_rest;
   const int single_moves = plan.warm_moves + plan.moves;

@@ -4,6 +4,7 @@
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -141,18 +142,19 @@ INSTANTIATE_TEST_SUITE_P(
                     ScaledMoveCase{"ToTheLastPixel", {Move{DeviceWidth - 1, DeviceHeight - 1}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// SDL 2.26's Wayland driver makes an EGL surface for every window, whatever draws it: without an
-// EGL driver there is no window, and the program says so and ends.
-TEST(HighDensityWithoutEgl, SaysSoInOneLineAndEndsWithStatusOne) {
-  // glvnd finds no vendor library: EGL has no driver.
+// Shown through shared memory, the window needs no EGL: with no EGL driver to be had (glvnd finds
+// no vendor library) a move draws the same frame, and no EGL library is ever loaded.
+TEST(HighDensityWithoutEgl, DrawsTheScaledCanvasAndLoadsNoEgl) {
   ScaledSession s(
       std::vector<EnvChange>{{"__EGL_VENDOR_LIBRARY_FILENAMES", "/nonexistent/egl.json"}});
-  const auto status = s.program().WaitForExit(seconds(10));
-  ASSERT_TRUE(status.has_value()) << "still running ten seconds in: " << s.Stderr();
-  EXPECT_EQ(ExitCode(*status), 1) << "wait status " << *status << ": " << s.Stderr();
-  const std::string said = s.program().Stderr();
-  EXPECT_EQ(Lines(said), 1) << said;
-  EXPECT_EQ(said.rfind("sunmirrors: cannot ", 0), 0U) << said;
+  ASSERT_TRUE(s.WaitUntilReady()) << "the desktop was never covered: " << s.Stderr();
+  const Image expected = ScaledReplay(LogicalWidth, LogicalHeight, OutputScale, {{350, 50}});
+  const Image shown = s.MoveThrough({{700, 100}}, expected);
+  ASSERT_EQ(shown, expected) << Difference(shown, expected) << "\n" << s.Stderr();
+  std::ifstream maps("/proc/" + std::to_string(s.program().Pid()) + "/maps");
+  for (std::string line; std::getline(maps, line);) {
+    EXPECT_EQ(line.find("libEGL"), std::string::npos) << line;
+  }
 }
 
 }  // namespace

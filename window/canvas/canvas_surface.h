@@ -11,8 +11,12 @@
 #include <vector>
 
 #include "field/surface.h"
+#include "window/canvas/changed_tiles.h"
 #include "window/canvas/font.h"
 #include "window/canvas/pixel_block.h"
+#include "window/canvas/printed_line.h"
+#include "window/canvas/segment_memo.h"
+#include "window/canvas/strip_deferral.h"
 
 namespace sunmirrors {
 
@@ -69,19 +73,6 @@ class CanvasSurface final : public Surface {
   struct RendererFree {
     void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
   };
-  struct TextureFree {
-    void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
-  };
-  // The last line printed, kept as a texture: the frame prints the same line every time. Also
-  // as already blended over black, copied where the line lands on known black.
-  struct PrintedLine {
-    std::string text;
-    Colour colour = 0;
-    std::unique_ptr<SDL_Texture, TextureFree> texture;
-    std::unique_ptr<SDL_Texture, TextureFree> over_black;
-    int width = 0;
-    int height = 0;
-  };
 
   // The pixels and the SDL surface over them.
   struct Pixels32 {
@@ -101,35 +92,12 @@ class CanvasSurface final : public Surface {
   void FillBox(const SDL_Rect& box, Colour colour);
   // What a figure between these pixels may reach, with the pen's width about it.
   SDL_Rect Reach(int x1, int y1, int x2, int y2) const;
-  // The figure's reach goes into the changed rectangle and out of the known black.
+  // The figure's reach goes into the changed rectangle, and out of the known black.
   void NoteDrawn(const SDL_Rect& figure);
-  void MarkRectTiles(const SDL_Rect& figure);
-  // A segment: the tiles along it, or its reach where that is as tight.
-  void MarkSegment(int x1, int y1, int x2, int y2);
-  // A figure that fills the rectangle between the corners (a box, a point, text): every tile it
-  // touches, whatever its size.
+  // A figure that fills the rectangle between the corners (a box, a point, text).
   void MarkArea(int x1, int y1, int x2, int y2);
-  void MarkTiles(int column1, int row1, int column2, int row2);
-  void MarkSegmentTiles(int x1, int y1, int x2, int y2);
-  // The tile a pixel's column or row falls in; -1 left of or above the canvas.
-  int TileOf(int pixel) const;
-  void ResetTiles();
-  // Every figure gets the next number, which the tiles it draws into keep.
   void BeginFigure();
-  struct DrawnSegment {
-    int x1;
-    int y1;
-    int x2;
-    int y2;
-    Colour colour;
-    int pen;
-    std::uint32_t figure;  // the number it was last drawn as
-  };
-  // The number the same segment was last drawn as, if it is remembered; it is remembered now as
-  // drawn as this figure.
-  std::optional<std::uint32_t> LastDrawnAs(const DrawnSegment& segment);
-  const PrintedLine& Rendered(std::string_view text);
-  void Print(const PrintedLine& line, const SDL_Rect& where);
+  void Print(const PrintedLine::Rendered& line, const SDL_Rect& where);
 
   Font font_;
   PixelLender lender_;
@@ -147,28 +115,9 @@ class CanvasSurface final : public Surface {
   float print_x_ = 0;
   float print_y_ = 0;
   SDL_Rect changed_{0, 0, 0, 0};
-  // An area a black box covered that nothing has been drawn into since.
-  SDL_Rect black_{0, 0, 0, 0};
-  // A black box with a line printed on it and nothing drawn into it since. Every frame clears
-  // the message strip and prints the same line there again: that changes no pixel, so the box
-  // waits until something else is drawn into it, and is dropped when that line comes.
-  struct PrintedStrip {
-    SDL_Rect box;
-    SDL_Rect text;  // where the line landed
-    std::string line;
-    Colour colour;
-  };
-  std::optional<PrintedStrip> strip_;
-  std::optional<SDL_Rect> waiting_box_;      // the strip's box asked for again, not drawn yet
-  std::vector<std::uint8_t> dirty_tiles_;    // row by row, one flag per tile
-  std::vector<std::uint32_t> tile_written_;  // the last figure that drew into each tile
-  std::vector<DrawnSegment> drawn_;          // segments as last drawn, the latest ones
-  std::uint32_t figure_ = 0;                 // the figure being drawn
-  // While a segment drawn unchanged is marked: the figure it was drawn as before.
-  std::optional<std::uint32_t> unchanged_since_;
-  int tile_ = 32;  // the side of a tile, in pixels
-  int tile_columns_ = 0;
-  int tile_rows_ = 0;
+  StripDeferral strip_;
+  ChangedTiles tiles_;
+  SegmentMemo drawn_;
   bool ended_ = false;
 };
 

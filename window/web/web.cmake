@@ -16,7 +16,9 @@ add_library(sunmirrors_form STATIC window/form1.cpp)
 target_link_libraries(sunmirrors_form PUBLIC sunmirrors_surface sunmirrors_field)
 
 # The desktop's canvas, with the font the page carries instead of one found by fontconfig.
-add_library(sunmirrors_canvas STATIC window/canvas/canvas_surface.cpp window/canvas/font.cpp
+add_library(sunmirrors_canvas STATIC window/canvas/canvas_surface.cpp window/canvas/changed_tiles.cpp
+                                     window/canvas/strip_deferral.cpp window/canvas/segment_memo.cpp
+                                     window/canvas/printed_line.cpp window/canvas/font.cpp
                                      window/web/web_font.cpp
                                      window/canvas/scaled_surface.cpp
                                      window/web/page_surface.cpp)

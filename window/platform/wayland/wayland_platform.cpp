@@ -4,6 +4,7 @@
 #include <string>
 
 #include "window/platform/wayland/wayland_plasma_shell.h"
+#include "window/platform/wayland/wayland_window_flags.h"
 
 namespace sunmirrors {
 namespace {
@@ -25,12 +26,12 @@ WaylandPlatform::~WaylandPlatform() {
   shm_.reset();
 }
 
-// The window's buffer has the output's resolution and the program fills it. No OpenGL asked:
-// SDL 2.26's Wayland driver makes every window an OpenGL one all the same (it loads EGL and
-// makes an EGL surface, which draws nothing unless a renderer swaps it), so the renderer that
-// stands in for shared memory needs no window made again.
+// The window's buffer has the output's resolution and the program fills it. SDL 2.26's Wayland
+// driver makes every window that is not a Vulkan one an OpenGL one (it loads EGL, 50 MB of it with
+// Mesa); where the compositor takes shared memory the window is a Vulkan one instead, else an
+// OpenGL one for the renderer that stands in.
 Uint32 WaylandPlatform::WindowFlags() const {
-  return SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_ALLOW_HIGHDPI;
+  return SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_ALLOW_HIGHDPI | WaylandWindowFlags();
 }
 
 void WaylandPlatform::Attach(SDL_Window& window) {
@@ -44,9 +45,15 @@ void WaylandPlatform::Show() {
   SkipPlasmaTaskbar(window_);  // SDL's flag reaches no task bar on Wayland
   // The renderer only where the compositor refuses the canvas's pixels in shared memory.
   shm_ = WaylandShmPresent::For(window_);
-  if (!shm_) {
-    renderer_ = std::make_unique<WaylandPresent>(window_);
+  if (shm_) {
+    return;
   }
+  // SDL would make a Vulkan window again, hidden, for a renderer: better one line than a window
+  // that never shows.
+  if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_VULKAN) != 0) {
+    throw std::runtime_error("cannot show the window: the compositor's shared memory failed");
+  }
+  renderer_ = std::make_unique<WaylandPresent>(window_);
 }
 
 SDL_Point WaylandPlatform::ScreenSize() const {

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "window/platform/wayland/sdl_wayland_damage.h"
+#include "window/platform/wayland/wayland_shm_offer.h"
 
 namespace sunmirrors {
 namespace {
@@ -28,33 +29,6 @@ constexpr int MostReads = 64;
 std::runtime_error ShowFailure(const std::string& what) {
   return std::runtime_error("cannot show the window: " + what);
 }
-
-// What the compositor's registry and wl_shm say, on the class's queue.
-struct Offer {
-  wl_registry* registry = nullptr;
-  wl_shm* shm = nullptr;
-  bool xrgb = false;
-};
-
-void OnGlobal(void* data, wl_registry* registry, uint32_t name, const char* interface,
-              uint32_t /*version*/) {
-  auto& offer = *static_cast<Offer*>(data);
-  if (offer.shm == nullptr && std::strcmp(interface, wl_shm_interface.name) == 0) {
-    offer.shm = static_cast<wl_shm*>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
-  }
-}
-
-void OnGlobalRemove(void* /*data*/, wl_registry* /*registry*/, uint32_t /*name*/) {}
-
-constexpr wl_registry_listener RegistryListener{OnGlobal, OnGlobalRemove};
-
-void OnFormat(void* data, wl_shm* /*shm*/, uint32_t format) {
-  if (data != nullptr && format == WL_SHM_FORMAT_XRGB8888) {
-    static_cast<Offer*>(data)->xrgb = true;
-  }
-}
-
-constexpr wl_shm_listener ShmListener{OnFormat};
 
 // The rectangles, or their bounding box once they are too many.
 void Add(std::vector<SDL_Rect>& to, const SDL_Rect& rect) {
@@ -95,29 +69,14 @@ std::unique_ptr<WaylandShmPresent> WaylandShmPresent::On(wl_display* display, wl
   if (queue == nullptr) {
     throw ShowFailure("no event queue for the Wayland window");
   }
-  auto* on_queue = static_cast<wl_display*>(wl_proxy_create_wrapper(display));
-  wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(on_queue), queue);
-  Offer offer;
-  offer.registry = wl_display_get_registry(on_queue);
-  wl_proxy_wrapper_destroy(on_queue);
-  wl_registry_add_listener(offer.registry, &RegistryListener, &offer);
-  wl_display_roundtrip_queue(display, queue);
-  if (offer.shm != nullptr) {
-    wl_shm_add_listener(offer.shm, &ShmListener, &offer);
-    wl_display_roundtrip_queue(display, queue);  // the formats come right after the bind
-    wl_proxy_set_user_data(reinterpret_cast<wl_proxy*>(offer.shm), nullptr);
-  }
-  wl_registry_destroy(offer.registry);
-  if (offer.shm == nullptr || !offer.xrgb) {
-    if (offer.shm != nullptr) {
-      wl_shm_destroy(offer.shm);
-    }
+  wl_shm* shm = BindXrgbShm(display, queue);
+  if (shm == nullptr) {
     wl_event_queue_destroy(queue);
     return nullptr;
   }
   std::unique_ptr<WaylandShmPresent> present(
       new WaylandShmPresent(display, surface, queue, std::move(size)));
-  present->shm_ = offer.shm;
+  present->shm_ = shm;
   return present;
 }
 

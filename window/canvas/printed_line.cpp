@@ -1,0 +1,40 @@
+#include "window/canvas/printed_line.h"
+
+#include "field/palette.h"
+
+namespace sunmirrors {
+namespace {
+
+constexpr Uint32 OpaqueBlack = 0xFF000000U;
+
+}  // namespace
+
+const PrintedLine::Rendered& PrintedLine::For(SDL_Renderer& renderer, TTF_Font& face,
+                                              std::string_view text, Colour colour) {
+  if (line_.texture && line_.text == text && line_.colour == colour) {
+    return line_;
+  }
+  line_ = {};
+  line_.text = text;
+  line_.colour = colour;
+  const SDL_Color ink{RedOf(colour), GreenOf(colour), BlueOf(colour), SDL_ALPHA_OPAQUE};
+  // An empty line renders as nothing: SDL_ttf refuses zero-width text.
+  if (SDL_Surface* glyphs = TTF_RenderUTF8_Blended(&face, line_.text.c_str(), ink)) {
+    line_.width = glyphs->w;
+    line_.height = glyphs->h;
+    line_.texture.reset(SDL_CreateTextureFromSurface(&renderer, glyphs));
+    // The same blit as printing does, once, onto black.
+    if (SDL_Surface* blended =
+            SDL_CreateRGBSurfaceWithFormat(0, glyphs->w, glyphs->h, 32, SDL_PIXELFORMAT_ARGB8888)) {
+      SDL_FillRect(blended, nullptr, OpaqueBlack);
+      SDL_BlitSurface(glyphs, nullptr, blended, nullptr);
+      line_.over_black.reset(SDL_CreateTextureFromSurface(&renderer, blended));
+      SDL_SetTextureBlendMode(line_.over_black.get(), SDL_BLENDMODE_NONE);
+      SDL_FreeSurface(blended);
+    }
+    SDL_FreeSurface(glyphs);
+  }
+  return line_;
+}
+
+}  // namespace sunmirrors
