@@ -7,7 +7,10 @@
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -109,9 +112,31 @@ void EnsureTemplate(const std::string& dir) {
   std::ofstream(marker) << version;
 }
 
+// A copy is 700 MB: those of runs that ended without their destructors (killed, or ended by
+// Xlib's I/O error handler) go before a new one is made. Each names the process it belongs to.
+void RemoveOrphans() {
+  std::error_code error;
+  for (const fs::directory_entry& entry : fs::directory_iterator("/tmp", error)) {
+    if (entry.path().filename().string().rfind(std::string(WinePrefix::FolderName) + "-", 0) != 0) {
+      continue;
+    }
+    const std::string owner = Slurp((entry.path() / "owner").string());
+    if (owner.empty()) {
+      continue;  // being made now, or not one of these
+    }
+    const long pid = std::strtol(owner.c_str(), nullptr, 10);
+    if (pid > 0 && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
+      std::error_code ignored;
+      fs::remove_all(entry.path(), ignored);
+    }
+  }
+}
+
 }  // namespace
 
 WinePrefix::WinePrefix() : path_(dir_.Path() + "/prefix") {
+  RemoveOrphans();
+  std::ofstream(dir_.Path() + "/owner") << getpid();
   const std::string template_dir = SUNMIRRORS_WINE_TEMPLATE;
   EnsureTemplate(template_dir);
   MustRun("/bin/cp", {"-a", template_dir, path_}, {}, seconds(120));

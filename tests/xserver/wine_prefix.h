@@ -40,8 +40,11 @@ class WinePrefix {
   std::string UserFolder() const;
   const std::string& Path() const { return path_; }
 
+  // Every run's folder in /tmp is named so, with a file "owner" holding its process's pid.
+  static constexpr const char* FolderName = "sunmirrors-wine";
+
  private:
-  TempDir dir_{"sunmirrors-wine"};
+  TempDir dir_{FolderName};
   std::string path_;
 };
 
