@@ -42,11 +42,12 @@ class NestedWayland {
     return WaitForOutput(black) == black;
   }
 
-  // What the output shows once it equals the picture, or after the timeout.
+  // What the output shows once it equals the picture, or once the program has ended, or after
+  // the timeout.
   Image WaitForOutput(const Image& expected,
                       std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
     return x_.WaitForScreenArea(
-        output_, [&](const Image& s) { return s == expected; }, timeout);
+        output_, [&](const Image& s) { return s == expected || !program_->Running(); }, timeout);
   }
 
   std::string Stderr() const { return program_->Stderr() + "\nweston:\n" + weston_->Log(); }

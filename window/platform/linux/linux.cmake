@@ -43,7 +43,7 @@ target_sources(sunmirrors_window PRIVATE
                x11/x11_event_memory.cpp x11/x11_presence.cpp
                wayland/wayland_platform.cpp wayland/wayland_seat.cpp wayland/wayland_connection.cpp
                wayland/wayland_present.cpp wayland/wayland_plasma_shell.cpp
-               wayland/wayland_window_flags.cpp)
+               wayland/wayland_window_flags.cpp wayland/wayland_reader.cpp)
 target_link_libraries(sunmirrors_window PUBLIC sunmirrors_wayland_shm
                                         PRIVATE X11::X11 X11::Xrandr X11::Xi X11::Xext
                                                 PkgConfig::WaylandClient PkgConfig::XcbShm

@@ -14,9 +14,10 @@ class WaylandConnection {
   // Nullopt when SDL's window is not a Wayland one.
   static std::optional<WaylandConnection> Of(SDL_Window* window);
 
-  // Sends what is waiting to go out, then sleeps until the compositor has sent events or the
-  // other descriptor is readable; at once when events already wait to be handled.
-  void WaitForEvents(int also) const;
+  // Sends what is waiting to go out, then sleeps until the compositor has sent events or one of
+  // the other descriptors is readable; at once when events already wait to be handled.
+  void WaitForEvents(int also, int woken) const;
+  wl_display* Display() const { return display_; }
   // Whether the compositor has ended the connection, or it failed.
   bool Lost() const;
 

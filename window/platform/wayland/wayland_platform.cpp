@@ -22,6 +22,7 @@ SDL_Rect FirstDisplay() {
 WaylandPlatform::WaylandPlatform() : area_(FirstDisplay()) {}
 
 WaylandPlatform::~WaylandPlatform() {
+  reader_.reset();    // before what its events are for
   renderer_.reset();  // both belong to the window
   shm_.reset();
 }
@@ -40,6 +41,9 @@ void WaylandPlatform::Attach(SDL_Window& window) {
 }
 
 void WaylandPlatform::Show() {
+  if (connection_) {
+    reader_ = std::make_unique<WaylandReader>(connection_->Display());
+  }
   SDL_ShowWindow(window_);
   SDL_RaiseWindow(window_);
   SkipPlasmaTaskbar(window_);  // SDL's flag reaches no task bar on Wayland
@@ -78,7 +82,10 @@ void WaylandPlatform::BeforeDrawing() {
 
 void WaylandPlatform::WaitForEvents(int also) const {
   if (connection_) {
-    connection_->WaitForEvents(also);
+    connection_->WaitForEvents(also, reader_ ? reader_->Descriptor() : -1);
+  }
+  if (reader_) {
+    reader_->Drain();
   }
 }
 

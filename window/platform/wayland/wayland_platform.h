@@ -8,6 +8,7 @@
 #include "window/platform/platform.h"
 #include "window/platform/wayland/wayland_connection.h"
 #include "window/platform/wayland/wayland_present.h"
+#include "window/platform/wayland/wayland_reader.h"
 #include "window/platform/wayland/wayland_shm_present.h"
 
 namespace sunmirrors {
@@ -45,6 +46,7 @@ class WaylandPlatform final : public Platform {
   SDL_Rect area_;
   SDL_Window* window_ = nullptr;
   std::optional<WaylandConnection> connection_;
+  std::unique_ptr<WaylandReader> reader_;     // from when the window is shown
   std::unique_ptr<WaylandShmPresent> shm_;    // made once the window is shown
   std::unique_ptr<WaylandPresent> renderer_;  // only where the compositor refuses shm_
 };
