@@ -4,7 +4,7 @@
 // and peak memory; then two floods of 100,000 moves with the frames each client counts; and at
 // 1920x1080 the program's start beside the SDL floor's (SDL's video, the window, one black frame).
 // Prints one markdown table with the program's budgets. --smoke runs briefly at one size and judges
-// nothing.
+// nothing; sizes named as WIDTHxHEIGHT are measured alone, without the counted floods.
 // Exits 3 when a budget is not met, 1 when a figure could not be measured at all.
 #include <sys/prctl.h>
 
@@ -442,15 +442,31 @@ void MeasureCountedFloods(const Plan& plan, Table& table) {
   }
 }
 
-int Run(bool smoke) {
+// WIDTHxHEIGHT, or nothing for anything else.
+std::optional<Size> SizeNamed(const char* name) {
+  Size size{};
+  char end = 0;
+  if (std::sscanf(name, "%dx%d%c", &size.width, &size.height, &end) != 2 || size.width <= 0 ||
+      size.height <= 0) {
+    return std::nullopt;
+  }
+  return size;
+}
+
+int Run(bool smoke, const std::vector<Size>& sizes) {
   // Short sleeps between reads of the screen stay short: the default slack adds 50 us to each.
   prctl(PR_SET_TIMERSLACK, 1UL);
-  const Plan plan = smoke ? SmokePlan() : FullPlan();
+  Plan plan = smoke ? SmokePlan() : FullPlan();
+  if (!sizes.empty()) {
+    plan.sizes = sizes;
+  }
   Table table(smoke);
   for (const Size& size : plan.sizes) {
     MeasureSize(plan, size, table);
   }
-  MeasureCountedFloods(plan, table);
+  if (sizes.empty()) {
+    MeasureCountedFloods(plan, table);
+  }
   return smoke || table.AllPass() ? 0 : 3;
 }
 
@@ -458,9 +474,20 @@ int Run(bool smoke) {
 }  // namespace sunmirrors::bench
 
 int main(int argc, char** argv) {
-  const bool smoke = argc > 1 && std::strcmp(argv[1], "--smoke") == 0;
+  bool smoke = false;
+  std::vector<sunmirrors::bench::Size> sizes;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--smoke") == 0) {
+      smoke = true;
+    } else if (const auto size = sunmirrors::bench::SizeNamed(argv[i])) {
+      sizes.push_back(*size);
+    } else {
+      std::fprintf(stderr, "usage: e2e_bench [--smoke] [WIDTHxHEIGHT...]\n");
+      return 1;
+    }
+  }
   try {
-    return sunmirrors::bench::Run(smoke);
+    return sunmirrors::bench::Run(smoke, sizes);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "e2e_bench: %s\n", e.what());
     return 1;
