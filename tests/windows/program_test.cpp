@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -203,6 +204,16 @@ TEST_F(UnderWine, EscEndsWithStatusZero) {
   s.x().TapKey(XK_Escape);
   s.x().Sync();
   ExpectEnds(s.program(), 0, seconds(10), "Esc");
+}
+
+// SDL prefers the driver the environment names to the program's choice; a dummy one shows nothing.
+TEST_F(UnderWine, AVideoDriverNamedInTheEnvironmentSendsItNowhereElse) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  WineSession s;
+  unsetenv("SDL_VIDEODRIVER");
+  ASSERT_EQ(s.WaitUntilReady(), "") << s.Messages();
+  const auto [shown, expected] = s.Through({Move{700, 100}});
+  EXPECT_EQ(shown, expected) << Difference(shown, expected) << s.Messages();
 }
 
 TEST_F(UnderWine, AStrayArgumentGetsAUsageLine) {
