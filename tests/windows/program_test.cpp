@@ -206,6 +206,15 @@ TEST_F(UnderWine, EscEndsWithStatusZero) {
   ExpectEnds(s.program(), 0, seconds(10), "Esc");
 }
 
+// The window manager's close (WM_DELETE_WINDOW, which Wine hands the program as WM_CLOSE).
+TEST_F(UnderWine, ClosingTheWindowEndsWithStatusZero) {
+  WineSession s;
+  ASSERT_EQ(s.WaitUntilReady(), "") << s.Messages();
+  s.x().RequestClose(s.window());
+  s.x().Sync();
+  ExpectEnds(s.program(), 0, seconds(10), "a close request");
+}
+
 // SDL prefers the driver the environment names to the program's choice; a dummy one shows nothing.
 TEST_F(UnderWine, AVideoDriverNamedInTheEnvironmentSendsItNowhereElse) {
   setenv("SDL_VIDEODRIVER", "dummy", 1);
