@@ -19,14 +19,21 @@ std::optional<WaylandConnection> WaylandConnection::Of(SDL_Window* window) {
 }
 
 void WaylandConnection::WaitForEvents(int also, int woken) const {
-  // Refused while events read by someone else (the GL driver's own round trips) wait in the
-  // queue: SDL is then to handle them now.
+  // Refused while events read by someone else (the reader, the GL driver's own round trips)
+  // wait in the queue: SDL is then to handle them now.
   if (wl_display_prepare_read(display_) != 0) {
     return;
   }
   wl_display_flush(display_);
-  std::array<pollfd, 3> wanted{
-      {{wl_display_get_fd(display_), POLLIN, 0}, {also, POLLIN, 0}, {woken, POLLIN, 0}}};
+  if (woken >= 0) {
+    // The reader reads everything and says so: a read prepared here would make each of its
+    // reads wait until this thread was scheduled again.
+    wl_display_cancel_read(display_);
+    std::array<pollfd, 2> wanted{{{also, POLLIN, 0}, {woken, POLLIN, 0}}};
+    poll(wanted.data(), wanted.size(), -1);
+    return;
+  }
+  std::array<pollfd, 2> wanted{{{wl_display_get_fd(display_), POLLIN, 0}, {also, POLLIN, 0}}};
   poll(wanted.data(), wanted.size(), -1);
   // SDL reads what came when it next pumps.
   wl_display_cancel_read(display_);

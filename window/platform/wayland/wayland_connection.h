@@ -14,8 +14,9 @@ class WaylandConnection {
   // Nullopt when SDL's window is not a Wayland one.
   static std::optional<WaylandConnection> Of(SDL_Window* window);
 
-  // Sends what is waiting to go out, then sleeps until the compositor has sent events or one of
-  // the other descriptors is readable; at once when events already wait to be handled.
+  // Sends what is waiting to go out, then sleeps until the compositor has sent events or the
+  // other descriptor is readable; at once when events already wait to be handled. Where a
+  // reader reads the connection (woken is not -1), until that says it has read events.
   void WaitForEvents(int also, int woken) const;
   wl_display* Display() const { return display_; }
   // Whether the compositor has ended the connection, or it failed.

@@ -51,21 +51,25 @@ void WaylandReader::Drain() const {
 // reads for all, into the queues the events belong to. The thread's own queue stays empty, so its
 // preparing never waits for events to be dispatched.
 void WaylandReader::Run() {
+  const std::uint64_t one = 1;
   for (;;) {
     if (wl_display_prepare_read_queue(display_, queue_) != 0) {
-      return;  // its own queue is never filled: only a broken connection gets here
-    }
-    std::array<pollfd, 2> wanted{{{wl_display_get_fd(display_), POLLIN, 0}, {stop_, POLLIN, 0}}};
-    if (poll(wanted.data(), wanted.size(), -1) < 0 || (wanted[1].revents & POLLIN) != 0 ||
-        (wanted[0].revents & (POLLERR | POLLHUP)) != 0) {
-      wl_display_cancel_read(display_);
-      return;  // stopped, or the connection is gone: SDL tells the program of that
-    }
-    if (wl_display_read_events(display_) != 0) {
+      // Its own queue is never filled: only a broken connection gets here.
+      static_cast<void>(write(woken_, &one, sizeof one));
       return;
     }
-    const std::uint64_t one = 1;
+    std::array<pollfd, 2> wanted{{{wl_display_get_fd(display_), POLLIN, 0}, {stop_, POLLIN, 0}}};
+    if (poll(wanted.data(), wanted.size(), -1) < 0 || (wanted[1].revents & POLLIN) != 0) {
+      wl_display_cancel_read(display_);
+      return;
+    }
+    // Also where the compositor hung up: the read then tells libwayland the connection is gone,
+    // and the program, woken, hears it from SDL.
+    const bool read = wl_display_read_events(display_) == 0;
     static_cast<void>(write(woken_, &one, sizeof one));
+    if (!read) {
+      return;
+    }
   }
 }
 
