@@ -53,9 +53,21 @@ class WineSession {
     return shown == black ? "" : "never black: " + Difference(shown, black);
   }
 
-  // Sends the last step's move and waits for the picture of all of them.
+  // Sends the last step's move and waits for the picture of all of them. Wine, once it holds
+  // the pointer in a full-screen window, also takes the XTEST pointer's raw motion for a mouse's
+  // move by that much: an absolute move to (x, y) would first reach it as a move by (x, y), to a
+  // place never visited, drawn when the program reads its queue between the two. A move by the
+  // difference reaches the same place both ways.
   std::pair<Image, Image> Through(const std::vector<Step>& steps) {
-    SendMoves(x_, 0, 0, {steps.back()});
+    const Move& move = std::get<Move>(steps.back());
+    const auto [x, y] = x_.PointerAt();
+    x_.MoveBy(move.x - x, move.y - y);
+    x_.Sync();
+    const auto [at_x, at_y] = x_.PointerAt();
+    if (at_x != move.x || at_y != move.y) {
+      ADD_FAILURE() << "the pointer went to (" << at_x << ", " << at_y << "), not (" << move.x
+                    << ", " << move.y << ")";
+    }
     Image expected = Replay(Width, Height, steps);
     Image shown = x_.WaitForScreen([&](const Image& s) { return s == expected; }, seconds(10));
     return {std::move(shown), std::move(expected)};

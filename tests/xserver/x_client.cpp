@@ -298,6 +298,23 @@ void XClient::MoveTo(int x, int y) {
   XTestFakeMotionEvent(display_, -1, x, y, CurrentTime);
 }
 
+void XClient::MoveBy(int dx, int dy) {
+  XTestFakeRelativeMotionEvent(display_, dx, dy, CurrentTime);
+}
+
+std::pair<int, int> XClient::PointerAt() {
+  Window root = 0;
+  Window child = 0;
+  int x = 0;
+  int y = 0;
+  int window_x = 0;
+  int window_y = 0;
+  unsigned int mask = 0;
+  XQueryPointer(display_, DefaultRootWindow(display_), &root, &child, &x, &y, &window_x, &window_y,
+                &mask);
+  return {x, y};
+}
+
 void XClient::Click(unsigned int button) {
   XTestFakeButtonEvent(display_, button, True, CurrentTime);
   XTestFakeButtonEvent(display_, button, False, CurrentTime);

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "field/surface.h"
@@ -74,6 +75,10 @@ class XClient {
   bool WindowManagerFrames(std::chrono::milliseconds timeout);
 
   void MoveTo(int x, int y);
+  // A move of the XTEST pointer by this much, as a mouse makes: its raw motion is the move.
+  void MoveBy(int dx, int dy);
+  // Where the pointer is on the root window.
+  std::pair<int, int> PointerAt();
   void Click(unsigned int button);
   void TapKey(unsigned long keysym);
   // Covers part of the screen with a white window, then takes it away again.
