@@ -58,7 +58,7 @@ class Session {
   const std::string& Name() const { return name_; }
   bool Ready() const { return ready_; }
 
-  std::optional<double> Moved(const Spot& spot) { return MoveToVisible(x_, spot.x, spot.y); }
+  std::optional<double> Moved(const Spot& spot) { return MoveByToVisible(x_, spot.x, spot.y); }
 
   ~Session() {
     if (program_->Running()) {

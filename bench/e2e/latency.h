@@ -27,11 +27,9 @@ inline double Median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
-// Moves the pointer to (x, y) and times, from the request, until the pixel there turns green (every
-// sun ray starts at the pointer); nullopt if it does not within 2 s.
-inline std::optional<double> MoveToVisible(testing_x::XClient& x, int at_x, int at_y) {
-  x.MoveTo(at_x, at_y);
-  x.Sync();
+// Times, from now, until the pixel at (x, y) turns green (every sun ray starts at the pointer);
+// nullopt if it does not within 2 s.
+inline std::optional<double> UntilGreen(testing_x::XClient& x, int at_x, int at_y) {
   const auto sent = Clock::now();
   while (Clock::now() < sent + std::chrono::milliseconds(2000)) {
     if (x.PixelAt(at_x, at_y) == Green) {
@@ -39,6 +37,22 @@ inline std::optional<double> MoveToVisible(testing_x::XClient& x, int at_x, int 
     }
   }
   return std::nullopt;
+}
+
+// Moves the pointer to (x, y) and times, from the request, until its frame shows.
+inline std::optional<double> MoveToVisible(testing_x::XClient& x, int at_x, int at_y) {
+  x.MoveTo(at_x, at_y);
+  x.Sync();
+  return UntilGreen(x, at_x, at_y);
+}
+
+// The same, the pointer moved by the difference from where it is: Wine takes an absolute XTest
+// move's raw motion for a move by (x, y), and would draw a frame there first.
+inline std::optional<double> MoveByToVisible(testing_x::XClient& x, int at_x, int at_y) {
+  const auto [from_x, from_y] = x.PointerAt();
+  x.MoveBy(at_x - from_x, at_y - from_y);
+  x.Sync();
+  return UntilGreen(x, at_x, at_y);
 }
 
 }  // namespace sunmirrors::bench
