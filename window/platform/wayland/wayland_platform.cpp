@@ -75,7 +75,8 @@ void WaylandPlatform::Present(SDL_Surface& canvas, const std::vector<SDL_Rect>& 
 }
 
 void WaylandPlatform::BeforeDrawing() {
-  if (shm_) {
+  // The reader reads the connection already; reading here too would make each frame wait for it.
+  if (shm_ && !reader_) {
     shm_->ReadArrived();
   }
 }

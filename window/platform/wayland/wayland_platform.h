@@ -34,7 +34,8 @@ class WaylandPlatform final : public Platform {
   // A present before the compositor asks for the next frame is kept until PresentPending.
   void Present(SDL_Surface& canvas, const std::vector<SDL_Rect>& rects) override;
   bool PresentPending(SDL_Surface& canvas) override { return shm_ && shm_->PresentPending(canvas); }
-  // Reads what the compositor sent meanwhile, so that a flood never backs up there.
+  // Without the reader, reads what the compositor sent meanwhile, so that a flood never backs up
+  // there.
   void BeforeDrawing() override;
 
   bool WaitsForEventsItself() const override { return connection_.has_value(); }
