@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/e2e/picture.h"
 #include "bench/e2e/session.h"
 #include "bench/e2e/spots.h"
 #include "bench/e2e/table.h"
@@ -210,23 +211,6 @@ void MeasureMotion(const Plan& plan, std::array<Session, 2>& sessions, int spot,
     }
     AddLatencyRows(table, std::string("in motion, ") + motion.name, latencies, plan.moves, at);
   }
-}
-
-// Pixels that differ between the two pictures below the status strip, where the message is
-// printed in different fonts; everything there is drawn by the same field and must match, or the
-// floor is not drawing the program's frame.
-long DifferentPixels(const testing_x::Image& a, const testing_x::Image& b) {
-  if (a.width != b.width || a.height != b.height) {
-    return -1;
-  }
-  constexpr int StripRows = 13;
-  long count = 0;
-  for (int y = StripRows; y < a.height; ++y) {
-    for (int x = 0; x < a.width; ++x) {
-      count += a.At(x, y) != b.At(x, y) ? 1 : 0;
-    }
-  }
-  return count;
 }
 
 void MeasureSize(const Plan& plan, const Size& size, Table& table) {

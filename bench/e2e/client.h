@@ -15,8 +15,7 @@ namespace sunmirrors::bench {
 
 using Client = testing_x::ChildProcess;
 
-// User and system time a process has used so far, in clock ticks; -1 once it is gone.
-long CpuTicksOf(pid_t pid);
+using testing_x::CpuTicksOf;
 
 // Starts the program with DISPLAY set to the display and the further variables set.
 std::unique_ptr<Client> StartClient(const std::string& path, const std::string& display,

@@ -1,11 +1,12 @@
 #include "bench/floor/x_core_surface.h"
 
-#include "field/segment_clip.h"
+#include "bench/floor/screen_segment.h"
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -107,19 +108,14 @@ ScreenMetrics XCoreSurface::Metrics() {
 }
 
 void XCoreSurface::Segment(float x1, float y1, float x2, float y2, Colour colour) {
-  const double margin = pen_width_ + 2;
-  double ax = x1;
-  double ay = y1;
-  double bx = x2;
-  double by = y2;
-  if (!ClipSegment(ax, ay, bx, by,
-                   ClipBox{-margin, -margin, width_ - 1.0 + margin, height_ - 1.0 + margin})) {
+  const std::optional<PixelSegment> ends = OnScreen(x1, y1, x2, y2, width_, height_, pen_width_);
+  if (!ends) {
     return;
   }
-  const short xa = Coordinate(ax);
-  const short ya = Coordinate(ay);
-  const short xb = Coordinate(bx);
-  const short yb = Coordinate(by);
+  const auto xa = static_cast<short>(ends->x1);
+  const auto ya = static_cast<short>(ends->y1);
+  const auto xb = static_cast<short>(ends->x2);
+  const auto yb = static_cast<short>(ends->y2);
   // A band of one-pixel lines across the minor axis, as the canvas draws a wide pen: the same
   // pixels as the program's lines. Xvfb draws them far faster than one line of line_width 3 (mi's
   // wide-line polygons): a 10,000-move flood at 1920x1080 took 375 ms against 1,755 ms, at

@@ -175,6 +175,36 @@ INSTANTIATE_TEST_SUITE_P(
                     MoveRun{"Corners", {{0, 0}, {Width - 1, Height - 1}, {Width - 1, 0}}}),
     [](const testing::TestParamInfo<MoveRun>& info) { return std::string(info.param.name); });
 
+// How long a program that has rested uses no processor time at all.
+constexpr milliseconds Rest = milliseconds(500);
+
+// At rest the program sleeps, before the first move and after a frame alike. A frame cycle woken
+// by every message Windows sends, SDL's own wake-up among them, never slept: 40% of a core at
+// rest, and moves reached it milliseconds late.
+TEST_F(UnderWine, UsesNoProcessorAtRest) {
+  WineSession s;
+  ASSERT_EQ(s.WaitUntilReady(), "") << s.Messages();
+  const pid_t pid = s.program().Pid();
+  const auto rests = [&] {
+    long ticks = CpuTicksOf(pid);
+    auto since = std::chrono::steady_clock::now();
+    return WaitUntil(
+        [&] {
+          const long used = CpuTicksOf(pid);
+          if (used != ticks) {
+            ticks = used;
+            since = std::chrono::steady_clock::now();
+          }
+          return std::chrono::steady_clock::now() - since >= Rest;
+        },
+        seconds(10));
+  };
+  EXPECT_TRUE(rests()) << "busy before the first move" << s.Messages();
+  const auto [shown, expected] = s.Through({Move{400, 300}});
+  ASSERT_EQ(shown, expected) << Difference(shown, expected) << s.Messages();
+  EXPECT_TRUE(rests()) << "busy after a frame" << s.Messages();
+}
+
 TEST_F(UnderWine, APressWithoutAMoveDraws) {
   WineSession s;
   ASSERT_EQ(s.WaitUntilReady(), "") << s.Messages();

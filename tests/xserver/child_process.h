@@ -53,4 +53,7 @@ class ChildProcess {
 // The exit code of a wait status, or nullopt when the child was killed by a signal.
 std::optional<int> ExitCode(int status);
 
+// User and system time a process has used so far, in clock ticks; -1 once it is gone.
+long CpuTicksOf(pid_t pid);
+
 }  // namespace sunmirrors::testing_x

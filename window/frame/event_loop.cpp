@@ -155,8 +155,12 @@ class EventLoop {
  private:
   static int Filter(void* loop, SDL_Event* event) {
     auto& self = *static_cast<EventLoop*>(loop);
+    const std::size_t kept = self.backlog_.size();
     self.Record(*event);
-    if (!self.waits_itself_) {
+    // Only what the loop is to handle wakes it. On Windows every message comes as a notice, SDL's
+    // own wake-up among them: waking for each, the loop never slept (40% of a core at rest under
+    // Wine, and moves reached it milliseconds late).
+    if (!self.waits_itself_ && self.backlog_.size() > kept) {
       self.Wake();
     }
     return 0;  // dropped: the loop's wake-up goes into the queue past the filter

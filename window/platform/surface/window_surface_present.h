@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 
+#include <memory>
 #include <vector>
 
 namespace sunmirrors {
@@ -13,6 +14,14 @@ class WindowSurfacePresent {
   void Present(SDL_Window& window, SDL_Surface& canvas, const std::vector<SDL_Rect>& rects);
 
  private:
+  // The canvas's pixels as a surface of the window surface's own format, where the two differ
+  // only in the byte no colour uses: a blit between the same formats is a copy of rows.
+  SDL_Surface& Source(SDL_Surface& canvas, const SDL_PixelFormat& shown);
+
+  struct FreeSurface {
+    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+  };
+  std::unique_ptr<SDL_Surface, FreeSurface> view_;
   std::vector<SDL_Rect> shown_;  // the last present's rectangles, kept for their storage
 };
 

@@ -1,11 +1,11 @@
-// On Windows SDL's own driver shows the window, through its window surface.
+// On Windows SDL's own driver shows the window; GDI copies the canvas into it.
 #include "window/platform/platform.h"
-#include "window/platform/surface/surface_platform.h"
+#include "window/platform/windows/windows_platform.h"
 
 namespace sunmirrors {
 
 std::unique_ptr<Platform> PlatformFor(const std::string& /*driver*/) {
-  return std::make_unique<SurfacePlatform>();
+  return std::make_unique<WindowsPlatform>();
 }
 
 }  // namespace sunmirrors

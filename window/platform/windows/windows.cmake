@@ -2,7 +2,8 @@
 # plain window surface, the console's Ctrl+C, and the font carried inside the program.
 target_sources(sunmirrors_window PRIVATE windows/platform_choice.cpp windows/display_choice.cpp
                                          windows/display_loss.cpp windows/quit_signals.cpp
-                                         windows/failure_report.cpp)
+                                         windows/failure_report.cpp windows/windows_platform.cpp
+                                         windows/dib_canvas.cpp)
 
 include(${PROJECT_SOURCE_DIR}/cmake/printed_font.cmake)
 sunmirrors_printed_font(printed_font)
