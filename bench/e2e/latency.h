@@ -39,11 +39,13 @@ inline std::optional<double> UntilGreen(testing_x::XClient& x, int at_x, int at_
   return std::nullopt;
 }
 
-// Moves the pointer to (x, y) and times, from the request, until its frame shows.
+// Moves the pointer to (x, y) and times, from before the request, until its frame shows: the
+// sync's reply can come back behind a client's drawing, which would start the clock late.
 inline std::optional<double> MoveToVisible(testing_x::XClient& x, int at_x, int at_y) {
+  const auto sent = Clock::now();
   x.MoveTo(at_x, at_y);
   x.Sync();
-  return UntilGreen(x, at_x, at_y);
+  return UntilGreen(x, at_x, at_y, sent);
 }
 
 // The same, the pointer moved by the difference from where it is: Wine takes an absolute XTest
