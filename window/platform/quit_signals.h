@@ -26,7 +26,7 @@ class QuitListener {
   bool Signalled() const { return signalled_.load(); }
 
  private:
-  int descriptor_;
+  int descriptor_ = -1;  // none where the system has no such descriptor
   const std::atomic<bool>& signalled_;
 };
 
@@ -36,7 +36,8 @@ class QuitListener {
 class DisplayDeadline {
  public:
   DisplayDeadline(std::string_view line, std::chrono::milliseconds limit);
-  ~DisplayDeadline();
+  // Disarms the deadline where there is one to disarm.
+  ~DisplayDeadline();  // NOLINT(performance-trivially-destructible): not so on every system
   DisplayDeadline(const DisplayDeadline&) = delete;
   DisplayDeadline& operator=(const DisplayDeadline&) = delete;
   DisplayDeadline(DisplayDeadline&&) = delete;

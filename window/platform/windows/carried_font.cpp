@@ -13,6 +13,7 @@ Font Font::Find() {
 // Nothing to search for: the face is opened when it is taken.
 FontSearch::FontSearch() = default;
 
+// NOLINTNEXTLINE(readability-convert-member-functions-to-static): it waits on the search elsewhere
 Font FontSearch::Take() {
   return Font::Find();
 }

@@ -38,7 +38,7 @@ void EndOnQuitSignals() {
   SetConsoleCtrlHandler(OnConsoleQuit, TRUE);
 }
 
-QuitListener::QuitListener() : descriptor_(-1), signalled_(shared.signalled) {
+QuitListener::QuitListener() : signalled_(shared.signalled) {
   shared.listening.store(true);
 }
 
