@@ -1,6 +1,6 @@
-// The tiles the canvas reports as changed: everything drawn lies inside them, a screen that copies
-// only them keeps up with the canvas, a segment drawn again unchanged needs none, and they hold far
-// less than the bounding box of a long slanted line.
+// The tiles the canvas reports as changed: every pixel that changed lies inside them, whatever the
+// pen, a screen that copies only them keeps up with the canvas, a segment drawn again unchanged
+// needs none, and they hold far less than the bounding box of a long slanted line.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,81 +21,149 @@ namespace {
 constexpr int Width = 640;
 constexpr int Height = 480;
 
-std::unique_ptr<CanvasSurface> MakeCanvas(int width = Width, int height = Height) {
+std::unique_ptr<CanvasSurface> MakeCanvas(int width = Width, int height = Height, int pen = 3) {
   auto canvas = std::make_unique<CanvasSurface>(width, height, Font::Find());
-  canvas->SetPenWidth(3);
+  canvas->SetPenWidth(pen);
   return canvas;
 }
 
-// Pixels that are not black and lie in none of the rectangles.
-std::vector<SDL_Point> Uncovered(CanvasSurface& canvas, const std::vector<SDL_Rect>& rects) {
+// The canvas's pixels, without the byte the display ignores.
+std::vector<Uint32> Snapshot(CanvasSurface& canvas) {
+  const SDL_Surface& s = canvas.Pixels();
+  std::vector<Uint32> pixels(static_cast<std::size_t>(s.w) * static_cast<std::size_t>(s.h));
+  for (int y = 0; y < s.h; ++y) {
+    const auto* row =
+        static_cast<const Uint8*>(s.pixels) + static_cast<std::ptrdiff_t>(y) * s.pitch;
+    for (int x = 0; x < s.w; ++x) {
+      Uint32 argb = 0;
+      SDL_memcpy(&argb, row + static_cast<std::ptrdiff_t>(x) * 4, sizeof argb);
+      pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(s.w) +
+             static_cast<std::size_t>(x)] = argb & 0xFFFFFFU;
+    }
+  }
+  return pixels;
+}
+
+// Pixels that differ between the two pictures and lie in none of the rectangles.
+std::vector<SDL_Point> Uncovered(const std::vector<Uint32>& before,
+                                 const std::vector<Uint32>& after, int width,
+                                 const std::vector<SDL_Rect>& rects) {
+  std::vector<bool> covered(after.size(), false);
+  for (const SDL_Rect& r : rects) {
+    for (int y = r.y; y < r.y + r.h; ++y) {
+      for (int x = r.x; x < r.x + r.w; ++x) {
+        covered[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                static_cast<std::size_t>(x)] = true;
+      }
+    }
+  }
   std::vector<SDL_Point> missed;
-  for (int y = 0; y < canvas.Height(); ++y) {
-    for (int x = 0; x < canvas.Width(); ++x) {
-      const SDL_Point p{x, y};
-      if (canvas.PixelAt(x, y) == Black) {
-        continue;
-      }
-      bool covered = false;
-      for (const SDL_Rect& r : rects) {
-        covered = covered || SDL_PointInRect(&p, &r) == SDL_TRUE;
-      }
-      if (!covered) {
-        missed.push_back(p);
-      }
+  for (std::size_t i = 0; i < after.size(); ++i) {
+    if (before[i] != after[i] && !covered[i]) {
+      missed.push_back({static_cast<int>(i % static_cast<std::size_t>(width)),
+                        static_cast<int>(i / static_cast<std::size_t>(width))});
     }
   }
   return missed;
 }
 
-struct Lines {
+struct Figures {
   const char* name;
   int min_dx;  // how shallow or steep the segments are
   int max_dx;
   int min_dy;
   int max_dy;
+  int pen;
+  int width;  // large canvases have smaller tiles
+  int height;
 };
 
-void PrintTo(const Lines& c, std::ostream* out) {
+void PrintTo(const Figures& c, std::ostream* out) {
   *out << c.name;
 }
 
-class ChangedTiles : public testing::TestWithParam<Lines> {};
+class ChangedTiles : public testing::TestWithParam<Figures> {};
 
-TEST_P(ChangedTiles, CoverEveryPixelDrawn) {
-  const Lines& lines = GetParam();
+// Segments in colour and in black over what is there, some drawn again unchanged, boxes, points
+// and text: after each round every pixel that changed must lie in a rectangle taken.
+TEST_P(ChangedTiles, CoverEveryPixelChanged) {
+  const Figures& figures = GetParam();
+  const int width = figures.width;
+  const int height = figures.height;
+  auto canvas = MakeCanvas(width, height, figures.pen);
+  canvas->SetTextColour(White);
   std::mt19937 random(7);
+  auto from_x = std::uniform_int_distribution<int>(-20, width + 20);
+  auto from_y = std::uniform_int_distribution<int>(-20, height + 20);
+  auto dx = std::uniform_int_distribution<int>(figures.min_dx, figures.max_dx);
+  auto dy = std::uniform_int_distribution<int>(figures.min_dy, figures.max_dy);
+  auto side = std::uniform_int_distribution<int>(0, 60);
+  auto pick = std::uniform_int_distribution<int>(0, 3);
+  const Colour colours[] = {Green, Black, Red, White};
+  struct Drawn {
+    float x1, y1, x2, y2;
+    Colour colour;
+  };
+  std::vector<Uint32> before = Snapshot(*canvas);
   for (int round = 0; round < 40; ++round) {
-    auto canvas = MakeCanvas();
-    auto from_x = std::uniform_int_distribution<int>(-20, Width + 20);
-    auto from_y = std::uniform_int_distribution<int>(-20, Height + 20);
-    auto dx = std::uniform_int_distribution<int>(lines.min_dx, lines.max_dx);
-    auto dy = std::uniform_int_distribution<int>(lines.min_dy, lines.max_dy);
-    auto sign = std::uniform_int_distribution<int>(0, 1);
-    for (int i = 0; i < 5; ++i) {
+    std::vector<Drawn> segments;
+    for (int i = 0; i < 6; ++i) {
       const int x = from_x(random);
       const int y = from_y(random);
-      const int to_x = x + (sign(random) != 0 ? dx(random) : -dx(random));
-      const int to_y = y + (sign(random) != 0 ? dy(random) : -dy(random));
-      canvas->Segment(static_cast<float>(x), static_cast<float>(y), static_cast<float>(to_x),
-                      static_cast<float>(to_y), Green);
+      const int to_x = x + (pick(random) < 2 ? dx(random) : -dx(random));
+      const int to_y = y + (pick(random) < 2 ? dy(random) : -dy(random));
+      segments.push_back({static_cast<float>(x), static_cast<float>(y), static_cast<float>(to_x),
+                          static_cast<float>(to_y), colours[pick(random)]});
+      const Drawn& d = segments.back();
+      canvas->Segment(d.x1, d.y1, d.x2, d.y2, d.colour);
     }
-    canvas->Point(static_cast<float>(from_x(random)), static_cast<float>(from_y(random)), Red);
+    // Again, unchanged, after other figures may have crossed it.
+    const Drawn& again = segments[static_cast<std::size_t>(pick(random))];
+    canvas->Segment(again.x1, again.y1, again.x2, again.y2, again.colour);
+    const int x = from_x(random);
+    const int y = from_y(random);
+    canvas->Box(static_cast<float>(x), static_cast<float>(y), static_cast<float>(x + side(random)),
+                static_cast<float>(y + side(random)), colours[pick(random)]);
+    canvas->Point(static_cast<float>(from_x(random)), static_cast<float>(from_y(random)),
+                  colours[pick(random)]);
+    if (round % 5 == 0) {
+      canvas->SetPrintPosition(static_cast<float>(from_x(random)),
+                               static_cast<float>(from_y(random)));
+      canvas->PrintLine("Press Esc key to EXIT");
+    }
     const std::vector<SDL_Rect> rects = canvas->TakeChangedTiles();
-    const std::vector<SDL_Point> missed = Uncovered(*canvas, rects);
-    ASSERT_TRUE(missed.empty()) << missed.size() << " pixels outside the tiles, first at ("
+    const std::vector<Uint32> after = Snapshot(*canvas);
+    const SDL_Rect whole{0, 0, width, height};
+    for (const SDL_Rect& r : rects) {
+      SDL_Rect inside{0, 0, 0, 0};
+      ASSERT_TRUE(SDL_IntersectRect(&r, &whole, &inside) == SDL_TRUE &&
+                  SDL_RectEquals(&inside, &r) == SDL_TRUE)
+          << "a rectangle off the canvas in round " << round;
+    }
+    const std::vector<SDL_Point> missed = Uncovered(before, after, width, rects);
+    ASSERT_TRUE(missed.empty()) << missed.size()
+                                << " changed pixels outside the rectangles, first at ("
                                 << missed.front().x << ", " << missed.front().y << ") in round "
                                 << round;
     EXPECT_TRUE(canvas->TakeChangedTiles().empty()) << "taken tiles are forgotten";
+    before = after;
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Slopes, ChangedTiles,
-    testing::Values(Lines{"Shallow", 200, 600, 1, 60}, Lines{"Steep", 1, 60, 200, 450},
-                    Lines{"Diagonal", 100, 400, 100, 400}, Lines{"Short", 0, 40, 0, 40},
-                    Lines{"Straight", 0, 0, 50, 400}),
-    [](const testing::TestParamInfo<Lines>& info) { return std::string(info.param.name); });
+    testing::Values(Figures{"Shallow", 200, 600, 1, 60, 3, Width, Height},
+                    Figures{"Steep", 1, 60, 200, 450, 3, Width, Height},
+                    Figures{"Diagonal", 100, 400, 100, 400, 3, Width, Height},
+                    Figures{"Short", 0, 40, 0, 40, 3, Width, Height},
+                    Figures{"Straight", 0, 0, 50, 400, 3, Width, Height},
+                    Figures{"ShallowThinPen", 200, 600, 1, 60, 1, Width, Height},
+                    Figures{"SteepEvenPen", 1, 60, 200, 450, 2, Width, Height},
+                    Figures{"AnyWidePen", 0, 500, 0, 500, 5, Width, Height},
+                    Figures{"ShallowOnSmallTiles", 300, 2000, 1, 90, 3, 2800, 1500},
+                    Figures{"SteepOnSmallTiles", 1, 90, 300, 1400, 1, 2800, 1500},
+                    Figures{"AnyOnSmallTiles", 0, 1500, 0, 1500, 4, 2800, 1500}),
+    [](const testing::TestParamInfo<Figures>& info) { return std::string(info.param.name); });
 
 // What a window shows: its own copy of the pixels, brought up to date tile by tile.
 class Screen {
