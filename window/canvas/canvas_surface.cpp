@@ -144,6 +144,9 @@ void CanvasSurface::EndPoints() {
   if (points_.size() == points_from_) {
     return;
   }
+  // Before any later figure marks its tiles, as the points would have one by one.
+  tiles_.MarkRun(run_reach_);
+  run_reach_.clear();
   queued_.push_back({Queued::Kind::Points, points_colour_, static_cast<int>(points_from_),
                      static_cast<int>(points_.size() - points_from_), 0, 0, 0});
   points_from_ = points_.size();
@@ -169,13 +172,12 @@ void CanvasSurface::DrawQueued() {
 // tie.
 void CanvasSurface::DrawBand(const Queued& band) {
   const bool x_major = std::abs(band.x2 - band.x1) >= std::abs(band.y2 - band.y1);
+  const int across_x = x_major ? 0 : 1;
+  const int across_y = x_major ? 1 : 0;
   const int low = -(band.pen - 1) / 2;
   for (int offset = low; offset < low + band.pen; ++offset) {
-    if (x_major) {
-      SDL_RenderDrawLine(renderer_.get(), band.x1, band.y1 + offset, band.x2, band.y2 + offset);
-    } else {
-      SDL_RenderDrawLine(renderer_.get(), band.x1 + offset, band.y1, band.x2 + offset, band.y2);
-    }
+    SDL_RenderDrawLine(renderer_.get(), band.x1 + offset * across_x, band.y1 + offset * across_y,
+                       band.x2 + offset * across_x, band.y2 + offset * across_y);
   }
 }
 
@@ -292,7 +294,7 @@ void CanvasSurface::Point(float x, float y, Colour colour) {
   points_.push_back({column + low, row + low, pen_width_, pen_width_});
   BeginFigure();
   NoteDrawn(figure);
-  tiles_.MarkArea(figure);
+  run_reach_.push_back(figure);
 }
 
 void CanvasSurface::SetPrintPosition(float x, float y) {

@@ -126,6 +126,8 @@ class CanvasSurface final : public Surface {
   // The points queued: the target's ring is 37 of one colour, filled in one call.
   std::vector<SDL_Rect> points_;
   std::size_t points_from_ = 0;  // the first not yet in a run
+  // The areas of the points not yet in a run, whose tiles are marked when the run ends.
+  std::vector<SDL_Rect> run_reach_;
   Colour points_colour_ = 0;
   int screen_width_ = 0;
   int screen_height_ = 0;

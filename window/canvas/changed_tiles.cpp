@@ -34,13 +34,12 @@ class StepQuotient {
         divisor_(d) {}
   long Floor() const { return quotient_; }
   long Ceil() const { return remainder_ != 0 ? quotient_ + 1 : quotient_; }
+  // Without a branch: whether the remainder carries is as good as random.
   void Step() {
-    quotient_ += step_quotient_;
     remainder_ += step_remainder_;
-    if (remainder_ >= divisor_) {
-      remainder_ -= divisor_;
-      ++quotient_;
-    }
+    const long carry = remainder_ >= divisor_ ? 1 : 0;
+    quotient_ += step_quotient_ + carry;
+    remainder_ -= carry * divisor_;
   }
 
  private:
@@ -88,13 +87,22 @@ void ChangedTiles::Reset(int width, int height) {
   figure_ = 0;
 }
 
-bool ChangedTiles::BeginFigure() {
-  if (++figure_ != 0) {
-    return false;
-  }
+bool ChangedTiles::Restart() {
   std::fill(written_.begin(), written_.end(), 0);
   figure_ = 1;
   return true;
+}
+
+void ChangedTiles::MarkRun(std::span<const SDL_Rect> areas) {
+  SDL_Rect last{0, 0, -1, -1};  // in tiles
+  for (const SDL_Rect& area : areas) {
+    const SDL_Rect tiles{TileOf(area.x), TileOf(area.y), TileOf(area.x + area.w - 1),
+                         TileOf(area.y + area.h - 1)};
+    if (tiles.x != last.x || tiles.y != last.y || tiles.w != last.w || tiles.h != last.h) {
+      MarkTiles(tiles.x, tiles.y, tiles.w, tiles.h, -1);
+      last = tiles;
+    }
+  }
 }
 
 void ChangedTiles::MarkTile(int column, int row, long long since) {
@@ -175,7 +183,11 @@ void ChangedTiles::MarkSegment(int x1, int y1, int x2, int y2, int pen, const SD
   StepQuotient at_from(x1 * dy + from * dx, step, dy);
   StepQuotient at_to(x1 * dy + to * dx, step, dy);
   const bool rightwards = dx > 0;
+  // Kept here: the tiles' stores could otherwise change them, as far as the compiler knows.
   const std::uint32_t figure = figure_;
+  const int shift = shift_;
+  const auto rows = static_cast<std::size_t>(rows_);
+  const auto words = static_cast<std::size_t>(words_);
   for (int row = first; row <= last; ++row) {
     // At the segment's own ends x is x1 and x2.
     const bool from_end = from <= 0;
@@ -183,14 +195,23 @@ void ChangedTiles::MarkSegment(int x1, int y1, int x2, int y2, int pen, const SD
     const long left =
         rightwards ? (from_end ? x1 : at_from.Floor()) : (to_end ? x2 : at_to.Floor());
     const long right = rightwards ? (to_end ? x2 : at_to.Ceil()) : (from_end ? x1 : at_from.Ceil());
-    const int column1 = std::max(leftmost, TileOf(static_cast<int>(left) - margin));
-    const int column2 = std::min(rightmost, TileOf(static_cast<int>(right) + margin));
+    // Shifted as TileOf shifts; left of the canvas, below zero, as TileOf's -1 is.
+    const int column1 = std::max(leftmost, (static_cast<int>(left) - margin) >> shift);
+    const int column2 = std::min(rightmost, (static_cast<int>(right) + margin) >> shift);
     const auto tile = static_cast<unsigned>(row);
     std::uint32_t* written = written_.data() + tile;
     std::uint64_t* changed = changed_.data() + tile / RowBits;
     const std::uint64_t bit = Bit(tile);
-    for (int column = column1; column <= column2; ++column) {
-      Mark(written[Count(column, rows_)], changed[Count(column, words_)], bit, since, figure);
+    const auto end = static_cast<std::size_t>(std::max(column1, column2 + 1));
+    if (since < 0) {
+      for (auto column = static_cast<std::size_t>(column1); column < end; ++column) {
+        changed[column * words] |= bit;
+        written[column * rows] = figure;
+      }
+    } else {
+      for (auto column = static_cast<std::size_t>(column1); column < end; ++column) {
+        Mark(written[column * rows], changed[column * words], bit, since, figure);
+      }
     }
     from += side_;
     to += side_;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace sunmirrors {
@@ -17,7 +18,7 @@ class ChangedTiles {
 
   // Every figure gets the next number, which the tiles it draws into keep; true when numbers have
   // come round, and nothing drawn before can be told apart any more.
-  bool BeginFigure();
+  bool BeginFigure() { return ++figure_ == 0 && Restart(); }
   std::uint32_t Figure() const { return figure_; }
 
   // A figure that fills the area (a box, a point, text): every tile it touches, whatever its size.
@@ -27,6 +28,11 @@ class ChangedTiles {
     MarkTiles(TileOf(area.x), TileOf(area.y), TileOf(area.x + area.w - 1),
               TileOf(area.y + area.h - 1), Since(unchanged_since));
   }
+  // A run of figures drawn one after another with nothing else between them (points of one
+  // colour), each filling its area, all now marked as the last of them: no segment's number lies
+  // between theirs, so to a segment drawn again they all compare alike. Consecutive areas on the
+  // same tiles are marked once.
+  void MarkRun(std::span<const SDL_Rect> areas);
   // A segment between whole pixels with a pen this wide, whose pixels lie in the reach: the tiles
   // along it, or its reach where that is as tight.
   void MarkSegment(int x1, int y1, int x2, int y2, int pen, const SDL_Rect& reach,
@@ -37,6 +43,8 @@ class ChangedTiles {
   void Clear();
 
  private:
+  // Numbers have come round: every tile as if nothing had been drawn into it.
+  bool Restart();
   // Tiles a figure that changes no pixel where nothing was drawn since then leaves unchanged;
   // below zero, none: every written number is greater.
   static long long Since(std::optional<std::uint32_t> unchanged_since) {
