@@ -12,6 +12,20 @@ bool ClipSegment(double& x1, double& y1, double& x2, double& y2, const ClipBox& 
   }
   const double dx = x2 - x1;
   const double dy = y2 - y1;
+  auto inside = [&box](double x, double y) {
+    return x >= box.left && x <= box.right && y >= box.top && y <= box.bottom;
+  };
+  if (inside(x1, y1) && inside(x2, y2)) {
+    // Every edge would leave the range at 0 to 1 (rounding keeps each q at least 0, and at least
+    // p where p is positive): the same ends as below, without the four divisions.
+    const double sx = x1;
+    const double sy = y1;
+    x1 = sx + 0 * dx;
+    y1 = sy + 0 * dy;
+    x2 = sx + 1 * dx;
+    y2 = sy + 1 * dy;
+    return true;
+  }
   const double p[4] = {-dx, dx, -dy, dy};
   const double q[4] = {x1 - box.left, box.right - x1, y1 - box.top, box.bottom - y1};
   double t0 = 0;

@@ -32,6 +32,18 @@ int Nearest(double v) {
   return static_cast<int>(std::lround(v));
 }
 
+// The same as Nearest (halves away from zero) for a value within a few pixels of the canvas,
+// without the library call: a frame rounds 140 of them.
+int NearestOnCanvas(double v) {
+  const auto whole = static_cast<int>(v);  // towards zero
+  const double fraction = v - whole;       // exact: `whole` holds v's leading bits
+  return whole + static_cast<int>(fraction >= 0.5) - static_cast<int>(fraction <= -0.5);
+}
+
+// Figures, or points, waiting before they are drawn anyway: surfaces that never yield draw many
+// frames' worth at most.
+constexpr std::size_t MostQueued = 1024;
+
 // Rows are padded past a power-of-two length: steep lines step a row at a time, and with a
 // 4096-byte stride (a 1024-pixel canvas) every step would land in the same cache set.
 constexpr int RowPadding = 16;
@@ -122,32 +134,70 @@ void CanvasSurface::UseColour(Colour colour) {
                          SDL_ALPHA_OPAQUE);
 }
 
-void CanvasSurface::FillPoints() {
-  if (points_.empty()) {
+// The end of a frame: what waits never outgrows a frame, however many frames are drawn before the
+// pixels are wanted (a flood of moves).
+void CanvasSurface::Yield() {
+  DrawQueued();
+}
+
+void CanvasSurface::EndPoints() {
+  if (points_.size() == points_from_) {
     return;
   }
-  UseColour(points_colour_);
-  SDL_RenderFillRects(renderer_.get(), points_.data(), static_cast<int>(points_.size()));
+  // Before any later figure marks its tiles, as the points would have one by one.
+  tiles_.MarkRun(run_reach_);
+  run_reach_.clear();
+  queued_.push_back({Queued::Kind::Points, points_colour_, static_cast<int>(points_from_),
+                     static_cast<int>(points_.size() - points_from_), 0, 0, 0});
+  points_from_ = points_.size();
+}
+
+void CanvasSurface::DrawQueued() {
+  EndPoints();
+  for (const Queued& figure : queued_) {
+    UseColour(figure.colour);
+    if (figure.kind == Queued::Kind::Points) {
+      SDL_RenderFillRects(renderer_.get(), points_.data() + figure.x1, figure.y1);
+    } else {
+      DrawBand(figure);
+    }
+  }
+  queued_.clear();
   points_.clear();
+  points_from_ = 0;
+}
+
+// A band pen-width pixels across the line's minor axis, every line run in the same direction:
+// SDL's lines are not symmetric, and a line run backwards can take the pixels of its neighbour at a
+// tie.
+void CanvasSurface::DrawBand(const Queued& band) {
+  const bool x_major = std::abs(band.x2 - band.x1) >= std::abs(band.y2 - band.y1);
+  const int across_x = x_major ? 0 : 1;
+  const int across_y = x_major ? 1 : 0;
+  const int low = -(band.pen - 1) / 2;
+  for (int offset = low; offset < low + band.pen; ++offset) {
+    SDL_RenderDrawLine(renderer_.get(), band.x1 + offset * across_x, band.y1 + offset * across_y,
+                       band.x2 + offset * across_x, band.y2 + offset * across_y);
+  }
 }
 
 void CanvasSurface::DrawWaiting() {
-  FillPoints();
+  DrawQueued();
   ClearWaitingBoxUnder(SDL_Rect{0, 0, Width(), Height()});
 }
 
-SDL_Rect CanvasSurface::Reach(int x1, int y1, int x2, int y2) const {
+inline SDL_Rect CanvasSurface::Reach(int x1, int y1, int x2, int y2) const {
   return {std::min(x1, x2) - pen_width_, std::min(y1, y2) - pen_width_,
           std::abs(x2 - x1) + 2 * pen_width_ + 1, std::abs(y2 - y1) + 2 * pen_width_ + 1};
 }
 
-void CanvasSurface::ClearWaitingBoxUnder(const SDL_Rect& reach) {
+inline void CanvasSurface::ClearWaitingBoxUnder(const SDL_Rect& reach) {
   if (const std::optional<SDL_Rect> box = strip_.TakeWaitingUnder(reach)) {
     FillBox(*box, Black);
   }
 }
 
-void CanvasSurface::NoteDrawn(const SDL_Rect& figure) {
+inline void CanvasSurface::NoteDrawn(const SDL_Rect& figure) {
   strip_.Drawn(figure);
   changed_ = SDL_RectEmpty(&changed_) == SDL_TRUE ? figure : Join(changed_, figure);
 }
@@ -177,29 +227,20 @@ void CanvasSurface::Segment(float x1, float y1, float x2, float y2, Colour colou
   if (!ClipSegment(ax, ay, bx, by, reach)) {
     return;
   }
-  FillPoints();
-  const int x_a = Nearest(ax);
-  const int y_a = Nearest(ay);
-  const int x_b = Nearest(bx);
-  const int y_b = Nearest(by);
+  EndPoints();
+  const int x_a = NearestOnCanvas(ax);
+  const int y_a = NearestOnCanvas(ay);
+  const int x_b = NearestOnCanvas(bx);
+  const int y_b = NearestOnCanvas(by);
   const SDL_Rect figure = Reach(x_a, y_a, x_b, y_b);
   ClearWaitingBoxUnder(figure);
-  UseColour(colour);
   BeginFigure();
   const std::optional<std::uint32_t> unchanged_since =
       drawn_.LastDrawnAs({x_a, y_a, x_b, y_b, colour, pen_width_}, tiles_.Figure());
-  // A band pen_width_ pixels across the line's minor axis, every line run in the same
-  // direction: SDL's lines are not symmetric, and a line run backwards can take the pixels of
-  // its neighbour at a tie.
-  const bool x_major = std::abs(x_b - x_a) >= std::abs(y_b - y_a);
-  const int low = -(pen_width_ - 1) / 2;
-  for (int offset = low; offset < low + pen_width_; ++offset) {
-    if (x_major) {
-      SDL_RenderDrawLine(renderer_.get(), x_a, y_a + offset, x_b, y_b + offset);
-    } else {
-      SDL_RenderDrawLine(renderer_.get(), x_a + offset, y_a, x_b + offset, y_b);
-    }
+  if (queued_.size() >= MostQueued) {
+    DrawQueued();
   }
+  queued_.push_back({Queued::Kind::Band, colour, x_a, y_a, x_b, y_b, pen_width_});
   NoteDrawn(figure);
   tiles_.MarkSegment(x_a, y_a, x_b, y_b, pen_width_, figure, unchanged_since);
 }
@@ -208,8 +249,8 @@ void CanvasSurface::Box(float x1, float y1, float x2, float y2, Colour colour) {
   if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2)) {
     return;
   }
-  auto column = [this](float x) { return Nearest(std::clamp<double>(x, -1, Width())); };
-  auto row = [this](float y) { return Nearest(std::clamp<double>(y, -1, Height())); };
+  auto column = [this](float x) { return NearestOnCanvas(std::clamp<double>(x, -1, Width())); };
+  auto row = [this](float y) { return NearestOnCanvas(std::clamp<double>(y, -1, Height())); };
   const int left = std::min(column(x1), column(x2));
   const int right = std::max(column(x1), column(x2));
   const int top = std::min(row(y1), row(y2));
@@ -223,7 +264,7 @@ void CanvasSurface::Box(float x1, float y1, float x2, float y2, Colour colour) {
 }
 
 void CanvasSurface::FillBox(const SDL_Rect& box, Colour colour) {
-  FillPoints();
+  DrawQueued();
   UseColour(colour);
   SDL_RenderFillRect(renderer_.get(), &box);
   BeginFigure();
@@ -238,17 +279,22 @@ void CanvasSurface::Point(float x, float y, Colour colour) {
   if (!Inside(x, y, SDL_Rect{-margin, -margin, Width() + 2 * margin, Height() + 2 * margin})) {
     return;
   }
-  const int column = Nearest(x);
-  const int row = Nearest(y);
-  ClearWaitingBoxUnder(Reach(column, row, column, row));
-  if (!points_.empty() && colour != points_colour_) {
-    FillPoints();
+  const int column = NearestOnCanvas(x);
+  const int row = NearestOnCanvas(y);
+  const SDL_Rect figure = Reach(column, row, column, row);
+  ClearWaitingBoxUnder(figure);
+  if (points_.size() >= MostQueued) {
+    DrawQueued();
+  }
+  if (colour != points_colour_) {
+    EndPoints();
   }
   points_colour_ = colour;
   const int low = -(pen_width_ - 1) / 2;
   points_.push_back({column + low, row + low, pen_width_, pen_width_});
   BeginFigure();
-  MarkArea(column, row, column, row);
+  NoteDrawn(figure);
+  run_reach_.push_back(figure);
 }
 
 void CanvasSurface::SetPrintPosition(float x, float y) {
@@ -272,7 +318,7 @@ void CanvasSurface::Print(const PrintedLine::Rendered& line, const SDL_Rect& whe
   const int right = where.x + where.w - 1;
   const int bottom = where.y + where.h - 1;
   ClearWaitingBoxUnder(Reach(where.x, where.y, right, bottom));
-  FillPoints();
+  DrawQueued();
   const SDL_Rect cleared = strip_.BlackArea();
   SDL_Rect cover{0, 0, 0, 0};
   const bool on_black = line.over_black &&

@@ -41,8 +41,9 @@ class CanvasSurface final : public Surface {
   void Point(float x, float y, Colour colour) override;
   void SetPrintPosition(float x, float y) override;
   void PrintLine(std::string_view text) override;
-  // Waiting events are handled by the event loop once the frame has returned.
-  void Yield() override {}
+  // Waiting events are handled by the event loop once the frame has returned; the frame's figures
+  // are drawn here.
+  void Yield() override;
   void End() override { ended_ = true; }
 
   bool Ended() const { return ended_; }
@@ -81,11 +82,28 @@ class CanvasSurface final : public Surface {
   };
   Pixels32 MakePixels(int width, int height) const;
 
+  // A figure SDL is to draw: a segment's band of lines, or a run of points of one colour. The
+  // frame's figures wait and are handed to SDL in one go, in the order they came, once the pixels
+  // are wanted or something else is drawn: keeping count of what each changes then runs with none
+  // of SDL's drawing between figures to push it out of the processor's caches (frame_bench).
+  struct Queued {
+    enum class Kind { Band, Points } kind;
+    Colour colour;
+    int x1;  // a band's ends; for points, the first of `points_` and how many
+    int y1;
+    int x2;
+    int y2;
+    int pen;
+  };
+
   void MakeRenderer();
   void UseColour(Colour colour);
-  // Fills the points waiting, in one call, and forgets them.
-  void FillPoints();
-  // Draws what waits: the points, and the strip's box.
+  // The points since the last run become one: one fill.
+  void EndPoints();
+  // Hands SDL the figures waiting, in order, and forgets them.
+  void DrawQueued();
+  void DrawBand(const Queued& band);
+  // Draws what waits: the figures, and the strip's box.
   void DrawWaiting();
   // Before drawing what may reach this far: the strip's box, if it waits there.
   void ClearWaitingBoxUnder(const SDL_Rect& reach);
@@ -104,9 +122,12 @@ class CanvasSurface final : public Surface {
   Pixels32 canvas_;
   std::unique_ptr<SDL_Renderer, RendererFree> renderer_;
   PrintedLine printed_;
-  // Points of one colour not yet filled: the target's ring is 37 of them, filled in one call
-  // before anything else is drawn.
+  std::vector<Queued> queued_;
+  // The points queued: the target's ring is 37 of one colour, filled in one call.
   std::vector<SDL_Rect> points_;
+  std::size_t points_from_ = 0;  // the first not yet in a run
+  // The areas of the points not yet in a run, whose tiles are marked when the run ends.
+  std::vector<SDL_Rect> run_reach_;
   Colour points_colour_ = 0;
   int screen_width_ = 0;
   int screen_height_ = 0;

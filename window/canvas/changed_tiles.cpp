@@ -1,6 +1,7 @@
 #include "window/canvas/changed_tiles.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <utility>
 
@@ -21,54 +22,129 @@ int TileFor(int width, int height) {
   return static_cast<long>(width) * height > LargeCanvas ? 16 : 32;
 }
 
+// floor(n / d) and the ceiling beside it, for d > 0, as n grows by a fixed step: one division for a
+// whole segment instead of two for every row of tiles it crosses.
+class StepQuotient {
+ public:
+  StepQuotient(long n, long step, long d)
+      : quotient_(FloorDivide(n, d)),
+        remainder_(n - quotient_ * d),
+        step_quotient_(FloorDivide(step, d)),
+        step_remainder_(step - step_quotient_ * d),
+        divisor_(d) {}
+  long Floor() const { return quotient_; }
+  long Ceil() const { return remainder_ != 0 ? quotient_ + 1 : quotient_; }
+  // Without a branch: whether the remainder carries is as good as random.
+  void Step() {
+    remainder_ += step_remainder_;
+    const long carry = remainder_ >= divisor_ ? 1 : 0;
+    quotient_ += step_quotient_ + carry;
+    remainder_ -= carry * divisor_;
+  }
+
+ private:
+  long quotient_;
+  long remainder_;  // 0 to d - 1
+  long step_quotient_;
+  long step_remainder_;
+  long divisor_;
+};
+
+constexpr int WordBits = 64;
+// For rows, which are never negative: no rounding towards zero to mind.
+constexpr unsigned RowBits = WordBits;
+
+std::uint64_t Bit(unsigned row) {
+  return std::uint64_t{1} << (row % RowBits);
+}
+
+// The tile kept in these two is drawn into by a figure; a segment drawn again just as before
+// changes no pixel of a tile nothing has been drawn into since.
+void Mark(std::uint32_t& written, std::uint64_t& changed, std::uint64_t bit, long long since,
+          std::uint32_t figure) {
+  changed |= written > since ? bit : 0;
+  written = figure;
+}
+
+std::size_t Count(int lines, int per_line) {
+  return static_cast<std::size_t>(lines) * static_cast<std::size_t>(per_line);
+}
+
 }  // namespace
 
 void ChangedTiles::Reset(int width, int height) {
   side_ = TileFor(width, height);
+  shift_ = std::countr_zero(static_cast<unsigned>(side_));
   columns_ = (width + side_ - 1) / side_;
   rows_ = (height + side_ - 1) / side_;
-  const std::size_t tiles = static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_);
-  dirty_.assign(tiles, 0);
-  written_.assign(tiles, 0);
+  words_ = (rows_ + WordBits - 1) / WordBits;
+  row_words_ = (columns_ + WordBits - 1) / WordBits;
+  changed_.assign(Count(columns_, words_), 0);
+  written_.assign(Count(columns_, rows_), 0);
+  by_row_.assign(Count(rows_, row_words_), 0);
+  first_marked_ = columns_;
+  last_marked_ = -1;
   figure_ = 0;
 }
 
-bool ChangedTiles::BeginFigure() {
-  if (++figure_ != 0) {
-    return false;
-  }
+bool ChangedTiles::Restart() {
   std::fill(written_.begin(), written_.end(), 0);
   figure_ = 1;
   return true;
 }
 
-void ChangedTiles::MarkArea(const SDL_Rect& area, std::optional<std::uint32_t> unchanged_since) {
-  MarkTiles(TileOf(area.x), TileOf(area.y), TileOf(area.x + area.w - 1),
-            TileOf(area.y + area.h - 1), unchanged_since);
+void ChangedTiles::MarkRun(std::span<const SDL_Rect> areas) {
+  SDL_Rect last{0, 0, -1, -1};  // in tiles
+  for (const SDL_Rect& area : areas) {
+    const SDL_Rect tiles{TileOf(area.x), TileOf(area.y), TileOf(area.x + area.w - 1),
+                         TileOf(area.y + area.h - 1)};
+    if (tiles.x != last.x || tiles.y != last.y || tiles.w != last.w || tiles.h != last.h) {
+      MarkTiles(tiles.x, tiles.y, tiles.w, tiles.h, -1);
+      last = tiles;
+    }
+  }
 }
 
-void ChangedTiles::MarkTiles(int column1, int row1, int column2, int row2,
-                             std::optional<std::uint32_t> unchanged_since) {
+void ChangedTiles::MarkTile(int column, int row, long long since) {
+  const auto tile = static_cast<unsigned>(row);
+  Mark(written_[Count(column, rows_) + tile], changed_[Count(column, words_) + tile / RowBits],
+       Bit(tile), since, figure_);
+  NoteColumns(column, column);
+}
+
+void ChangedTiles::MarkTileRange(int column1, int row1, int column2, int row2, long long since) {
   const int left = std::max(0, std::min(column1, column2));
   const int right = std::min(columns_ - 1, std::max(column1, column2));
   const int top = std::max(0, std::min(row1, row2));
   const int bottom = std::min(rows_ - 1, std::max(row1, row2));
-  // A segment drawn again just as before changes no pixel of a tile nothing has been drawn into
-  // since: every figure marks each tile it draws into.
-  const bool every = !unchanged_since;
-  const std::uint32_t since = unchanged_since.value_or(0);
+  if (left > right || top > bottom) {
+    return;
+  }
   const std::uint32_t figure = figure_;
-  for (int row = top; row <= bottom; ++row) {
-    const std::size_t base = static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_);
-    std::uint8_t* dirty = dirty_.data() + base;
-    std::uint32_t* written = written_.data() + base;
-    for (int column = left; column <= right; ++column) {
-      if (every || written[column] > since) {
-        dirty[column] = 1;
+  const auto first = static_cast<unsigned>(top);
+  const auto last = static_cast<unsigned>(bottom);
+  for (int column = left; column <= right; ++column) {
+    std::uint32_t* written = written_.data() + Count(column, rows_);
+    std::uint64_t* changed = changed_.data() + Count(column, words_);
+    if (since < 0) {
+      std::fill(written + first, written + last + 1, figure);
+      for (unsigned word = first / RowBits; word <= last / RowBits; ++word) {
+        const unsigned from = std::max(first, word * RowBits) % RowBits;
+        const unsigned to = std::min(last, word * RowBits + RowBits - 1) % RowBits;
+        changed[word] |= (~std::uint64_t{0} >> (RowBits - 1 - to + from)) << from;
       }
-      written[column] = figure;
+      continue;
+    }
+    for (unsigned row = first; row <= last; ++row) {
+      Mark(written[row], changed[row / RowBits], Bit(row), since, figure);
     }
   }
+  NoteColumns(left, right);
+}
+
+void ChangedTiles::NoteColumns(int left, int right) {
+  first_marked_ = std::min(first_marked_, left);
+  last_marked_ = std::max(last_marked_, right);
 }
 
 // The tiles a band of the pen's width along the segment touches, row of tiles by row: SDL's
@@ -90,38 +166,103 @@ void ChangedTiles::MarkSegment(int x1, int y1, int x2, int y2, int pen, const SD
   const long dy = y2 - y1;
   const int first = std::max(0, TileOf(y1 - margin));
   const int last = std::min(rows_ - 1, TileOf(y2 + margin));
-  for (int row = first; row <= last; ++row) {
-    // The band strays across the line by up to the margin: for a shallow line that reaches
-    // far along it, so the rows of the line within the margin of this row of tiles count.
-    const long from = std::max(row * side_ - margin, y1) - y1;
-    const long to = std::min(row * side_ + side_ - 1 + margin, y2) - y1;
-    // The line's x at both rows, times dy, rounded outwards.
-    const long at_from = x1 * dy + from * dx;
-    const long at_to = x1 * dy + to * dx;
-    const long left = FloorDivide(std::min(at_from, at_to), dy);
-    const long right = -FloorDivide(-std::max(at_from, at_to), dy);
-    MarkTiles(TileOf(static_cast<int>(left) - margin), row,
-              TileOf(static_cast<int>(right) + margin), row, unchanged_since);
+  const int leftmost = std::max(0, TileOf(std::min(x1, x2) - margin));
+  const int rightmost = std::min(columns_ - 1, TileOf(std::max(x1, x2) + margin));
+  if (first > last || leftmost > rightmost) {
+    return;
   }
+  const long long since = Since(unchanged_since);
+  // The band strays across the line by up to the margin: for a shallow line that reaches far
+  // along it, so the rows of the line within the margin of a row of tiles count, `from` to `to`
+  // below its first row, as far as the segment goes. Going down, the line goes right or left:
+  // its leftmost pixel is at one of the two and its rightmost at the other.
+  long from = static_cast<long>(first) * side_ - margin - y1;
+  long to = from + side_ - 1 + 2L * margin;
+  // The line's x at both rows times dy, rounded outwards, from one row of tiles to the next.
+  const long step = static_cast<long>(side_) * dx;
+  StepQuotient at_from(x1 * dy + from * dx, step, dy);
+  StepQuotient at_to(x1 * dy + to * dx, step, dy);
+  const bool rightwards = dx > 0;
+  // Kept here: the tiles' stores could otherwise change them, as far as the compiler knows.
+  const std::uint32_t figure = figure_;
+  const int shift = shift_;
+  const auto rows = static_cast<std::size_t>(rows_);
+  const auto words = static_cast<std::size_t>(words_);
+  for (int row = first; row <= last; ++row) {
+    // At the segment's own ends x is x1 and x2.
+    const bool from_end = from <= 0;
+    const bool to_end = to >= dy;
+    const long left =
+        rightwards ? (from_end ? x1 : at_from.Floor()) : (to_end ? x2 : at_to.Floor());
+    const long right = rightwards ? (to_end ? x2 : at_to.Ceil()) : (from_end ? x1 : at_from.Ceil());
+    // Shifted as TileOf shifts; left of the canvas, below zero, as TileOf's -1 is.
+    const int column1 = std::max(leftmost, (static_cast<int>(left) - margin) >> shift);
+    const int column2 = std::min(rightmost, (static_cast<int>(right) + margin) >> shift);
+    const auto tile = static_cast<unsigned>(row);
+    std::uint32_t* written = written_.data() + tile;
+    std::uint64_t* changed = changed_.data() + tile / RowBits;
+    const std::uint64_t bit = Bit(tile);
+    const auto end = static_cast<std::size_t>(std::max(column1, column2 + 1));
+    if (since < 0) {
+      for (auto column = static_cast<std::size_t>(column1); column < end; ++column) {
+        changed[column * words] |= bit;
+        written[column * rows] = figure;
+      }
+    } else {
+      for (auto column = static_cast<std::size_t>(column1); column < end; ++column) {
+        Mark(written[column * rows], changed[column * words], bit, since, figure);
+      }
+    }
+    from += side_;
+    to += side_;
+    at_from.Step();
+    at_to.Step();
+  }
+  NoteColumns(leftmost, rightmost);
+}
+
+int ChangedTiles::NextInRow(int row, int column, int end, bool changed) const {
+  const std::uint64_t* words = by_row_.data() + Count(row, row_words_);
+  const std::uint64_t flip = changed ? 0 : ~std::uint64_t{0};
+  int word = column / WordBits;
+  std::uint64_t bits = (words[word] ^ flip) & (~std::uint64_t{0} << (column % WordBits));
+  while (bits == 0) {
+    ++word;
+    if (word * WordBits >= end) {
+      return end;
+    }
+    bits = words[word] ^ flip;
+  }
+  return std::min(end, word * WordBits + std::countr_zero(bits));
 }
 
 std::vector<SDL_Rect> ChangedTiles::Take(int width, int height) {
   std::vector<SDL_Rect> rects;
+  if (first_marked_ > last_marked_) {
+    return rects;
+  }
+  // Row by row from here: the changed tiles' bits turned from columns into rows.
+  std::fill(by_row_.begin(), by_row_.end(), 0);
+  for (int column = first_marked_; column <= last_marked_; ++column) {
+    const std::uint64_t column_bit = std::uint64_t{1} << static_cast<unsigned>(column % WordBits);
+    for (int word = 0; word < words_; ++word) {
+      for (std::uint64_t bits = changed_[Count(column, words_) + static_cast<std::size_t>(word)];
+           bits != 0; bits &= bits - 1) {
+        const int row = word * WordBits + std::countr_zero(bits);
+        by_row_[Count(row, row_words_) + static_cast<std::size_t>(column / WordBits)] |= column_bit;
+      }
+    }
+  }
   // Runs of changed tiles in a row; a run with the same ends as one in the row above extends it.
   std::vector<std::size_t> open;  // rects that reach the row above
   std::vector<std::size_t> still_open;
+  const int end = last_marked_ + 1;
   for (int row = 0; row < rows_; ++row) {
     still_open.clear();
-    const std::size_t base = static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_);
-    for (int column = 0; column < columns_;) {
-      if (dirty_[base + static_cast<std::size_t>(column)] == 0) {
-        ++column;
-        continue;
-      }
+    for (int column = NextInRow(row, first_marked_, end, true); column < end;
+         column = NextInRow(row, column, end, true)) {
       const int first = column;
-      while (column < columns_ && dirty_[base + static_cast<std::size_t>(column)] != 0) {
-        ++column;
-      }
+      column = NextInRow(row, column, end, false);
       const int x = first * side_;
       const int w = std::min(column * side_, width) - x;
       const int y = row * side_;
@@ -144,7 +285,12 @@ std::vector<SDL_Rect> ChangedTiles::Take(int width, int height) {
 }
 
 void ChangedTiles::Clear() {
-  std::fill(dirty_.begin(), dirty_.end(), 0);
+  if (first_marked_ <= last_marked_) {
+    std::fill(changed_.begin() + static_cast<std::ptrdiff_t>(Count(first_marked_, words_)),
+              changed_.begin() + static_cast<std::ptrdiff_t>(Count(last_marked_ + 1, words_)), 0);
+  }
+  first_marked_ = columns_;
+  last_marked_ = -1;
 }
 
 }  // namespace sunmirrors

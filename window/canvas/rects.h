@@ -7,9 +7,10 @@
 
 namespace sunmirrors {
 
+// Rows first: most figures lie below the message strip, the rectangle they are most met with.
 inline bool Meet(const SDL_Rect& a, const SDL_Rect& b) {
-  return a.w > 0 && a.h > 0 && b.w > 0 && b.h > 0 && a.x < b.x + b.w && b.x < a.x + a.w &&
-         a.y < b.y + b.h && b.y < a.y + a.h;
+  return a.y < b.y + b.h && b.y < a.y + a.h && a.x < b.x + b.w && b.x < a.x + a.w && a.w > 0 &&
+         a.h > 0 && b.w > 0 && b.h > 0;
 }
 
 inline SDL_Rect Join(const SDL_Rect& a, const SDL_Rect& b) {

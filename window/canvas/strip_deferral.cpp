@@ -15,13 +15,6 @@ bool StripDeferral::Defers(const SDL_Rect& box, Colour colour) {
   return true;
 }
 
-std::optional<SDL_Rect> StripDeferral::TakeWaitingUnder(const SDL_Rect& reach) {
-  if (!waiting_ || !Meet(reach, *waiting_)) {
-    return std::nullopt;
-  }
-  return std::exchange(waiting_, std::nullopt);
-}
-
 bool StripDeferral::Repeats(std::string_view text, Colour colour, const SDL_Rect& where) {
   if (!waiting_ || !strip_ || strip_->line != text || strip_->colour != colour ||
       SDL_RectEquals(&where, &strip_->text) == SDL_FALSE) {
@@ -34,15 +27,6 @@ bool StripDeferral::Repeats(std::string_view text, Colour colour, const SDL_Rect
 void StripDeferral::PrintedOnBlack(const SDL_Rect& box, const SDL_Rect& where,
                                    std::string_view text, Colour colour) {
   strip_ = Strip{box, where, std::string(text), colour};
-}
-
-void StripDeferral::Drawn(const SDL_Rect& figure) {
-  if (Meet(figure, black_)) {
-    black_ = {0, 0, 0, 0};
-  }
-  if (strip_ && Meet(figure, strip_->box)) {
-    strip_.reset();
-  }
 }
 
 }  // namespace sunmirrors
