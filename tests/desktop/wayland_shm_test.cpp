@@ -3,6 +3,7 @@
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <map>
 #include <optional>
@@ -10,6 +11,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/desktop/desktop_support.h"
@@ -107,6 +109,27 @@ std::vector<Step> FloodOfMoves(int count) {
   return moves;
 }
 
+// Sends the moves four times as fast as the fastest pointing device reports (8000 a second), in
+// batches of 64. Sent all at once instead, weston turns them into events faster than libwayland
+// 1.21's fixed connection buffer and the socket behind it hold for a client that is not reading
+// that very moment: 2 of 20 such runs under ASan dropped the program, however it reads.
+void SendMovesPaced(XClient& x, int origin_x, int origin_y, const std::vector<Step>& steps) {
+  constexpr int Batch = 64;
+  constexpr std::chrono::microseconds Interval(31);
+  const auto start = std::chrono::steady_clock::now();
+  int sent = 0;
+  for (const Step& step : steps) {
+    if (const auto* move = std::get_if<Move>(&step)) {
+      x.MoveTo(origin_x + move->x, origin_y + move->y);
+      if (++sent % Batch == 0) {
+        x.Sync();
+        std::this_thread::sleep_until(start + sent * Interval);
+      }
+    }
+  }
+  x.Sync();
+}
+
 TEST(WaylandShm, CommitsSharedMemoryBuffersDamagingOnlyWhatChanged) {
   ShmSession s(std::vector<EnvChange>{{"WAYLAND_DEBUG", "client"}});
   ASSERT_TRUE(s.WaitUntilReady()) << "the desktop was never covered: " << s.Stderr();
@@ -149,7 +172,7 @@ TEST(WaylandShm, AFloodOfMovesIsReadDrawnAndShownEveryOne) {
   ShmSession s(std::vector<EnvChange>{{"SUNMIRRORS_FRAME_COUNT", "1"}});
   ASSERT_TRUE(s.WaitUntilReady()) << "the desktop was never covered: " << s.Stderr();
   const std::vector<Step> moves = FloodOfMoves(Count);
-  SendMoves(s.x(), s.output().x, s.output().y, moves);
+  SendMovesPaced(s.x(), s.output().x, s.output().y, moves);
   const Image expected = Replay(OutputWidth, OutputHeight, moves);
   const Image shown = s.WaitForOutput(expected, Budget(30000));
   ASSERT_EQ(shown, expected) << Difference(shown, expected) << "\nprogram " << s.program().Pid()
