@@ -1,5 +1,6 @@
-// The floor (the same frame drawn by the X server through core requests) and the program, side by
-// side under Xvfb at three screen sizes, driven by XTest, the screen read back from the server:
+// The floor (the same frame drawn by the X server through core requests), the canvas floor (the
+// program's canvas copied by the server, with Xlib alone around it) and the program, side by side
+// under Xvfb at three screen sizes, driven by XTest, the screen read back from the server:
 // start to first frame, move to visible after rest and in continuous motion, a flood, CPU at rest
 // and peak memory; then two floods of 100,000 moves with the frames each client counts; and at
 // 1920x1080 the program's start beside the SDL floor's (SDL's video, the window, one black frame).
@@ -90,16 +91,20 @@ constexpr double StartBudget = 1.3;
 
 constexpr int Floor = 0;
 constexpr int Program = 1;
+// What any client that draws its own pixels needs: the program's canvas and the server's copy.
+constexpr int CanvasFloor = 2;
+constexpr int Clients = 3;  // measured side by side
 // Measured for its start alone: SDL's video, the program's window and one black frame.
-constexpr int SdlFloor = 2;
-constexpr std::array<const char*, 3> Names = {"the floor", "the program", "the SDL floor"};
+constexpr int SdlFloor = 3;
+constexpr std::array<const char*, 4> Names = {"the floor", "the program", "the canvas floor",
+                                              "the SDL floor"};
 
 // The clients measured: those built alongside, unless the environment names other builds.
 std::string ClientPath(int client) {
-  constexpr std::array<const char*, 3> Variables = {"SUNMIRRORS_FLOOR", "SUNMIRRORS_PROGRAM",
-                                                    "SUNMIRRORS_SDL_FLOOR"};
-  constexpr std::array<const char*, 3> Built = {SUNMIRRORS_FLOOR, SUNMIRRORS_PROGRAM,
-                                                SUNMIRRORS_SDL_FLOOR};
+  constexpr std::array<const char*, 4> Variables = {
+      "SUNMIRRORS_FLOOR", "SUNMIRRORS_PROGRAM", "SUNMIRRORS_CANVAS_FLOOR", "SUNMIRRORS_SDL_FLOOR"};
+  constexpr std::array<const char*, 4> Built = {SUNMIRRORS_FLOOR, SUNMIRRORS_PROGRAM,
+                                                SUNMIRRORS_CANVAS_FLOOR, SUNMIRRORS_SDL_FLOOR};
   const char* named = std::getenv(Variables.at(client));
   if (named != nullptr && *named != '\0') {
     return named;
@@ -107,10 +112,16 @@ std::string ClientPath(int client) {
   return Built.at(client);
 }
 
-// Floor first on even rounds, program first on odd ones: drift in the machine's load falls on
-// both alike.
-std::array<int, 2> Order(int round) {
-  return round % 2 == 0 ? std::array{Floor, Program} : std::array{Program, Floor};
+// Each client first in turn, and the floor and the program in both orders: drift in the machine's
+// load falls on all alike.
+std::array<int, Clients> Order(int round) {
+  constexpr std::array<std::array<int, Clients>, 6> Orders = {{{Floor, Program, CanvasFloor},
+                                                               {Program, CanvasFloor, Floor},
+                                                               {CanvasFloor, Floor, Program},
+                                                               {Program, Floor, CanvasFloor},
+                                                               {Floor, CanvasFloor, Program},
+                                                               {CanvasFloor, Program, Floor}}};
+  return Orders.at(static_cast<std::size_t>(round) % Orders.size());
 }
 
 std::string SizeName(const Size& size) {
@@ -153,10 +164,10 @@ std::vector<Spot> FloodMoves(const Size& size, int count) {
   return moves;
 }
 
-// Move-to-visible times of both clients, and the moves each never showed.
+// Move-to-visible times of each client, and the moves each never showed.
 struct Latencies {
-  std::array<std::vector<double>, 2> ms;
-  std::array<int, 2> unseen{};
+  std::array<std::vector<double>, Clients> ms;
+  std::array<int, Clients> unseen{};
 
   void Add(int client, std::optional<double> ms_or_lost) {
     if (ms_or_lost) {
@@ -171,27 +182,32 @@ void AddLatencyRows(Table& table, const std::string& what, const Latencies& late
                     const std::string& at) {
   const auto median_floor = Median(latencies.ms[Floor]);
   const auto median_program = Median(latencies.ms[Program]);
+  const auto median_canvas = Median(latencies.ms[CanvasFloor]);
   const auto ratio = RatioOf(median_floor, median_program);
   char budget[32];
   std::snprintf(budget, sizeof budget, "%.1fx floor", LatencyBudget);
   table.Add({"move to visible, " + what + ", median of " + std::to_string(moves) + at,
              Millis(median_floor), Millis(median_program), Ratio(median_floor, median_program),
-             budget, Judge(ratio && *ratio <= LatencyBudget)});
+             budget, Judge(ratio && *ratio <= LatencyBudget), Millis(median_canvas),
+             Ratio(median_canvas, median_program)});
   const auto p99_floor = Percentile(latencies.ms[Floor], 0.99);
   const auto p99_program = Percentile(latencies.ms[Program], 0.99);
+  const auto p99_canvas = Percentile(latencies.ms[CanvasFloor], 0.99);
   table.Add({"move to visible, " + what + ", 99th percentile" + at, Millis(p99_floor),
-             Millis(p99_program), Ratio(p99_floor, p99_program)});
-  if (latencies.unseen[Floor] + latencies.unseen[Program] > 0) {
-    table.Add({"moves never shown, " + what + at, std::to_string(latencies.unseen[Floor]),
-               std::to_string(latencies.unseen[Program]), "-", "0",
-               Judge(latencies.unseen[Program] == 0)});
+             Millis(p99_program), Ratio(p99_floor, p99_program), "-", Verdict::None,
+             Millis(p99_canvas), Ratio(p99_canvas, p99_program)});
+  const auto& unseen = latencies.unseen;
+  if (unseen[Floor] + unseen[Program] + unseen[CanvasFloor] > 0) {
+    table.Add({"moves never shown, " + what + at, std::to_string(unseen[Floor]),
+               std::to_string(unseen[Program]), "-", "0", Judge(unseen[Program] == 0),
+               std::to_string(unseen[CanvasFloor]), "-"});
   }
 }
 
 // Each kind of continuous motion in turns of a burst of moves, the client that goes first
 // alternating; the first moves of a burst bring the client into motion and are not counted.
 // The spots go on from `spot`, each client seeing the same ones.
-void MeasureMotion(const Plan& plan, std::array<Session, 2>& sessions, int spot, Table& table,
+void MeasureMotion(const Plan& plan, std::array<Session, Clients>& sessions, int spot, Table& table,
                    const std::string& at) {
   const int warm = std::max(1, plan.warm_moves / 4);
   for (const Motion& motion : Motions) {
@@ -214,8 +230,9 @@ void MeasureMotion(const Plan& plan, std::array<Session, 2>& sessions, int spot,
 }
 
 void MeasureSize(const Plan& plan, const Size& size, Table& table) {
-  std::array<Session, 2> sessions{Session(ClientPath(Floor), size.width, size.height),
-                                  Session(ClientPath(Program), size.width, size.height)};
+  std::array<Session, Clients> sessions{Session(ClientPath(Floor), size.width, size.height),
+                                        Session(ClientPath(Program), size.width, size.height),
+                                        Session(ClientPath(CanvasFloor), size.width, size.height)};
   const std::string at = " (" + SizeName(size) + ")";
   const bool main_size = size.width == 1920 && size.height == 1080;
   const bool big_size = size.width == 3840 && size.height == 2160;
@@ -225,7 +242,7 @@ void MeasureSize(const Plan& plan, const Size& size, Table& table) {
   if (size.width == plan.sdl_floor.width && size.height == plan.sdl_floor.height) {
     sdl_floor.emplace(ClientPath(SdlFloor), size.width, size.height);
   }
-  std::array<std::vector<double>, 3> starts;
+  std::array<std::vector<double>, Names.size()> starts;
   auto start = [&](Session& session, int client, bool counted) {
     const auto ms = session.Start();
     if (!ms) {
@@ -250,8 +267,10 @@ void MeasureSize(const Plan& plan, const Size& size, Table& table) {
   const std::string of_starts = ", median of " + std::to_string(plan.starts);
   const auto start_floor = Median(starts[Floor]);
   const auto start_program = Median(starts[Program]);
+  const auto start_canvas = Median(starts[CanvasFloor]);
   table.Add({"start to first frame" + of_starts + at, Millis(start_floor), Millis(start_program),
-             Ratio(start_floor, start_program)});
+             Ratio(start_floor, start_program), "-", Verdict::None, Millis(start_canvas),
+             Ratio(start_canvas, start_program)});
   if (sdl_floor) {
     const auto start_sdl = Median(starts[SdlFloor]);
     const auto ratio = RatioOf(start_sdl, start_program);
@@ -275,15 +294,18 @@ void MeasureSize(const Plan& plan, const Size& size, Table& table) {
     }
   }
   AddLatencyRows(table, "after rest", after_rest, plan.moves, at);
-  const long differ = DifferentPixels(sessions[Floor].Screen(), sessions[Program].Screen());
+  const testing_x::Image floor_screen = sessions[Floor].Screen();
+  const long differ = DifferentPixels(floor_screen, sessions[Program].Screen());
+  const long canvas_differs = DifferentPixels(floor_screen, sessions[CanvasFloor].Screen());
   table.Add({"picture after the last move, pixels that differ below the message" + at, "-",
-             std::to_string(differ), "-", "0", Judge(differ == 0)});
+             std::to_string(differ), "-", "0", Judge(differ == 0 && canvas_differs == 0),
+             std::to_string(canvas_differs), "-"});
   MeasureMotion(plan, sessions, single_moves, table, at);
 
   const std::vector<Spot> moves = FloodMoves(size, plan.flood);
-  std::array<std::vector<double>, 2> after_last;
-  std::array<std::vector<double>, 2> whole;
-  std::array<int, 2> lost{};
+  std::array<std::vector<double>, Clients> after_last;
+  std::array<std::vector<double>, Clients> whole;
+  std::array<int, Clients> lost{};
   for (int r = 0; r < plan.floods; ++r) {
     for (const int s : Order(r)) {
       Settle(sessions[s], Names[s]);
@@ -298,40 +320,50 @@ void MeasureSize(const Plan& plan, const Size& size, Table& table) {
   }
   const std::string flood = Thousands(plan.flood) + "-move flood";
   const std::string of_floods = ", median of " + std::to_string(plan.floods);
-  const auto after_floor = lost[Floor] == 0 ? Median(after_last[Floor]) : std::nullopt;
-  const auto after_program = lost[Program] == 0 ? Median(after_last[Program]) : std::nullopt;
+  auto median_of = [&](const std::array<std::vector<double>, Clients>& times, int client) {
+    return lost[client] == 0 ? Median(times[client]) : std::nullopt;
+  };
+  const auto after_floor = median_of(after_last, Floor);
+  const auto after_program = median_of(after_last, Program);
+  const auto after_canvas = median_of(after_last, CanvasFloor);
   table.Add({flood + ", last move to its frame" + of_floods + at, Millis(after_floor),
-             Millis(after_program), Ratio(after_floor, after_program)});
-  const auto whole_floor = lost[Floor] == 0 ? Median(whole[Floor]) : std::nullopt;
-  const auto whole_program = lost[Program] == 0 ? Median(whole[Program]) : std::nullopt;
+             Millis(after_program), Ratio(after_floor, after_program), "-", Verdict::None,
+             Millis(after_canvas), Ratio(after_canvas, after_program)});
+  const auto whole_floor = median_of(whole, Floor);
+  const auto whole_program = median_of(whole, Program);
+  const auto whole_canvas = median_of(whole, CanvasFloor);
   const auto whole_ratio = RatioOf(whole_floor, whole_program);
   table.Add({flood + ", first move sent to last frame" + of_floods + at, Millis(whole_floor),
              Millis(whole_program), Ratio(whole_floor, whole_program), "1.0x floor",
-             Judge(whole_ratio && *whole_ratio <= 1.0)});
+             Judge(whole_ratio && *whole_ratio <= 1.0), Millis(whole_canvas),
+             Ratio(whole_canvas, whole_program)});
 
   std::this_thread::sleep_for(milliseconds(300));
-  std::array<long, 2> before{};
-  for (const int s : {Floor, Program}) {
-    before[s] = CpuTicksOf(sessions[s].Running().Pid());
+  std::array<long, Clients> before{};
+  for (int s = 0; s < Clients; ++s) {
+    before.at(s) = CpuTicksOf(sessions.at(s).Running().Pid());
   }
   std::this_thread::sleep_for(plan.rest);
-  std::array<long, 2> idle{};
-  for (const int s : {Floor, Program}) {
-    idle[s] = CpuTicksOf(sessions[s].Running().Pid()) - before[s];
+  std::array<long, Clients> idle{};
+  for (int s = 0; s < Clients; ++s) {
+    idle.at(s) = CpuTicksOf(sessions.at(s).Running().Pid()) - before.at(s);
   }
   const std::string seconds = std::to_string(plan.rest.count() / 1000) + " s";
   table.Add({"CPU at rest over " + seconds + at, std::to_string(idle[Floor]) + " ticks",
-             std::to_string(idle[Program]) + " ticks", "-", "0 ticks", Judge(idle[Program] == 0)});
+             std::to_string(idle[Program]) + " ticks", "-", "0 ticks", Judge(idle[Program] == 0),
+             std::to_string(idle[CanvasFloor]) + " ticks", "-"});
 
   const long peak_floor = sessions[Floor].Running().StatusKb("VmHWM");
   const long peak_program = sessions[Program].Running().StatusKb("VmHWM");
+  const long peak_canvas = sessions[CanvasFloor].Running().StatusKb("VmHWM");
   const long budget_kb = main_size ? 22L * 1024 : big_size ? 45L * 1024 : 0;
+  auto mb = [](long kb) { return static_cast<double>(kb); };
   table.Add({"peak resident memory" + at, Megabytes(peak_floor), Megabytes(peak_program),
-             Ratio(static_cast<double>(peak_floor), static_cast<double>(peak_program)),
-             budget_kb > 0 ? Megabytes(budget_kb) : "-",
-             budget_kb > 0 ? Judge(peak_program > 0 && peak_program <= budget_kb) : Verdict::None});
+             Ratio(mb(peak_floor), mb(peak_program)), budget_kb > 0 ? Megabytes(budget_kb) : "-",
+             budget_kb > 0 ? Judge(peak_program > 0 && peak_program <= budget_kb) : Verdict::None,
+             Megabytes(peak_canvas), Ratio(mb(peak_canvas), mb(peak_program))});
 
-  for (const int s : {Floor, Program}) {
+  for (int s = 0; s < Clients; ++s) {
     if (!sessions[s].Running().Running()) {
       throw std::runtime_error(std::string(Names[s]) +
                                " ended early: " + sessions[s].Running().Stderr());

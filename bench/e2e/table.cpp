@@ -16,8 +16,10 @@ std::string Formatted(const char* pattern, double value) {
 }  // namespace
 
 Table::Table(bool smoke) : smoke_(smoke) {
-  std::printf("| figure | floor | program | ratio | budget | verdict |\n");
-  std::printf("|---|---|---|---|---|---|\n");
+  std::printf(
+      "| figure | floor | program | ratio | budget | verdict | canvas floor | over canvas floor "
+      "|\n");
+  std::printf("|---|---|---|---|---|---|---|---|\n");
   std::fflush(stdout);
 }
 
@@ -27,8 +29,9 @@ void Table::Add(const Row& row) {
     verdict = smoke_ ? "(smoke)" : row.verdict == Verdict::Pass ? "PASS" : "FAIL";
   }
   all_pass_ = all_pass_ && row.verdict != Verdict::Fail;
-  std::printf("| %s | %s | %s | %s | %s | %s |\n", row.figure.c_str(), row.floor.c_str(),
-              row.program.c_str(), row.ratio.c_str(), row.budget.c_str(), verdict);
+  std::printf("| %s | %s | %s | %s | %s | %s | %s | %s |\n", row.figure.c_str(), row.floor.c_str(),
+              row.program.c_str(), row.ratio.c_str(), row.budget.c_str(), verdict,
+              row.canvas_floor.c_str(), row.over_canvas_floor.c_str());
   std::fflush(stdout);
 }
 

@@ -1,5 +1,5 @@
 // The bench's one markdown table: each figure for the floor and the program, their ratio, the
-// program's budget and whether it is met.
+// program's budget and whether it is met, then the canvas floor's figure and the program's over it.
 #pragma once
 
 #include <optional>
@@ -17,6 +17,8 @@ struct Row {
   std::string ratio;
   std::string budget = "-";
   Verdict verdict = Verdict::None;
+  std::string canvas_floor = "-";
+  std::string over_canvas_floor = "-";
 };
 
 class Table {

@@ -17,6 +17,10 @@ add_library(sunmirrors_wayland_shm STATIC wayland/wayland_shm_present.cpp waylan
                                           wayland/sdl_wayland_damage.cpp)
 target_include_directories(sunmirrors_wayland_shm PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(sunmirrors_wayland_shm PUBLIC SDL2::SDL2 PRIVATE PkgConfig::WaylandClient)
+# X11's shared-memory canvas, also the canvas floor client's.
+add_library(sunmirrors_x11_framebuffer STATIC x11/x11_framebuffer.cpp)
+target_include_directories(sunmirrors_x11_framebuffer PUBLIC ${PROJECT_SOURCE_DIR})
+target_link_libraries(sunmirrors_x11_framebuffer PUBLIC SDL2::SDL2 PRIVATE X11::X11 PkgConfig::XcbShm)
 # kwin's org_kde_plasma_shell keeps a Wayland window off Plasma's task bar; its client code is
 # generated from the protocol's XML at build time.
 enable_language(C)
@@ -39,12 +43,12 @@ target_link_libraries(sunmirrors_plasma_shell_protocol PUBLIC PkgConfig::Wayland
 target_sources(sunmirrors_window PRIVATE
                linux/platform_choice.cpp linux/display_choice.cpp linux/quit_signals.cpp
                linux/display_loss.cpp linux/failure_report.cpp
-               x11/x11_platform.cpp x11/x11_loss.cpp x11/x11_probe.cpp x11/x11_screen.cpp x11/x11_framebuffer.cpp
+               x11/x11_platform.cpp x11/x11_loss.cpp x11/x11_probe.cpp x11/x11_screen.cpp
                x11/x11_event_memory.cpp x11/x11_presence.cpp
                wayland/wayland_platform.cpp wayland/wayland_seat.cpp wayland/wayland_connection.cpp
                wayland/wayland_present.cpp wayland/wayland_plasma_shell.cpp
                wayland/wayland_window_flags.cpp wayland/wayland_reader.cpp)
-target_link_libraries(sunmirrors_window PUBLIC sunmirrors_wayland_shm
+target_link_libraries(sunmirrors_window PUBLIC sunmirrors_wayland_shm sunmirrors_x11_framebuffer
                                         PRIVATE X11::X11 X11::Xrandr X11::Xi X11::Xext
                                                 PkgConfig::WaylandClient PkgConfig::XcbShm
                                                 sunmirrors_plasma_shell_protocol)
