@@ -204,8 +204,8 @@ void AddLatencyRows(Table& table, const std::string& what, const Latencies& late
   }
 }
 
-// Each kind of continuous motion in turns of a burst of moves, the client that goes first
-// alternating; the first moves of a burst bring the client into motion and are not counted.
+// Each kind of continuous motion in turns of a burst of moves, each client going first in
+// turn; the first moves of a burst bring the client into motion and are not counted.
 // The spots go on from `spot`, each client seeing the same ones.
 void MeasureMotion(const Plan& plan, std::array<Session, Clients>& sessions, int spot, Table& table,
                    const std::string& at) {
