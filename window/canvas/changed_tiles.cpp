@@ -68,11 +68,22 @@ inline void MarkRows(std::uint32_t* written, std::uint64_t* changed, unsigned fi
   changed[word] |= bits & ~std::uint64_t{0} >> (RowBits - 1 - last % RowBits);
 }
 
+// The same for a figure drawn again as figure `since` was (see Mark).
 inline void MarkRowsSince(std::uint32_t* written, std::uint64_t* changed, unsigned first,
                           unsigned last, long long since, std::uint32_t figure) {
-  for (unsigned row = first; row <= last; ++row) {
-    Mark(written[row], changed[row / RowBits], Bit(row), since, figure);
+  if (first / RowBits != last / RowBits) {
+    for (unsigned row = first; row <= last; ++row) {
+      Mark(written[row], changed[row / RowBits], Bit(row), since, figure);
+    }
+    return;
   }
+  // Within one word of changed bits, as is most often so: gathered, then stored once.
+  std::uint64_t bits = 0;
+  for (unsigned row = first; row <= last; ++row) {
+    bits |= written[row] > since ? Bit(row) : 0;
+    written[row] = figure;
+  }
+  changed[first / RowBits] |= bits;
 }
 
 std::size_t Count(int lines, int per_line) {
@@ -203,7 +214,8 @@ void ChangedTiles::MarkSegment(int x1, int y1, int x2, int y2, int pen, const SD
   // one run each, for a band that only goes right. Counted here from row 0, as the tiles are.
   const long rows_above = first * step;
   SteppedFloor top(low * divisor - right + step - 1 + rows_above, step);
-  SteppedFloor bottom((low + 1) * divisor - 1 - left + rows_above, step);
+  // The bottom row's numerator is the top's plus this: one quotient stepped, not two.
+  const SteppedFloor below(divisor - left + right - step, step);
   const SteppedFloor next(divisor, step);
   // Where the columns are, from the band's first, one after another (going left when mirrored).
   const int start = rightwards ? leftmost : rightmost;
@@ -213,24 +225,32 @@ void ChangedTiles::MarkSegment(int x1, int y1, int x2, int y2, int pen, const SD
   const auto changed_step = static_cast<std::size_t>(rightwards ? words_ : -words_);
   std::uint32_t* const written = written_.data();
   std::uint64_t* const changed = changed_.data();
-  const std::uint32_t figure = figure_;
-  for (int columns = rightmost - leftmost; columns >= 0; --columns) {
-    const long top_row = std::max<long>(first, top.quotient);
-    const long bottom_row = std::min<long>(last, bottom.quotient);
-    if (top_row <= bottom_row) {
-      const auto run_first = static_cast<unsigned>(top_row);
-      const auto run_last = static_cast<unsigned>(bottom_row);
-      if (since < 0) {
-        MarkRows(written + written_at, changed + changed_at, run_first, run_last, figure);
-      } else {
-        MarkRowsSince(written + written_at, changed + changed_at, run_first, run_last, since,
-                      figure);
+  auto along = [&](auto mark_run) {
+    for (int columns = rightmost - leftmost; columns >= 0; --columns) {
+      const long top_row = std::max<long>(first, top.quotient);
+      const long bottom_row =
+          std::min<long>(last, top.quotient + below.quotient +
+                                   static_cast<long>(top.remainder + below.remainder >= step));
+      if (top_row <= bottom_row) {
+        mark_run(written + written_at, changed + changed_at, static_cast<unsigned>(top_row),
+                 static_cast<unsigned>(bottom_row));
       }
+      written_at += written_step;
+      changed_at += changed_step;
+      top.Add(next, step);
     }
-    written_at += written_step;
-    changed_at += changed_step;
-    top.Add(next, step);
-    bottom.Add(next, step);
+  };
+  const std::uint32_t figure = figure_;
+  if (since < 0) {
+    along([figure](std::uint32_t* column_written, std::uint64_t* column_changed, unsigned run_first,
+                   unsigned run_last) {
+      MarkRows(column_written, column_changed, run_first, run_last, figure);
+    });
+  } else {
+    along([figure, since](std::uint32_t* column_written, std::uint64_t* column_changed,
+                          unsigned run_first, unsigned run_last) {
+      MarkRowsSince(column_written, column_changed, run_first, run_last, since, figure);
+    });
   }
   NoteColumns(leftmost, rightmost);
 }
