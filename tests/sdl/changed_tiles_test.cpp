@@ -1,9 +1,11 @@
 // The tiles the canvas reports as changed: every pixel that changed lies inside them, whatever the
-// pen, a screen that copies only them keeps up with the canvas, a segment drawn again unchanged
-// needs none, and they hold far less than the bounding box of a long slanted line.
+// pen, a slanted segment's lie within the pen's reach of it, a screen that copies only them keeps
+// up with the canvas, a segment drawn again unchanged needs none, and they hold far less than the
+// bounding box of a long slanted line.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <ostream>
 #include <random>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "field/palette.h"
+#include "field/segment_clip.h"
 #include "tests/support/canvas_pixels.h"
 #include "window/canvas/canvas_surface.h"
 #include "window/form1.h"
@@ -164,6 +167,69 @@ INSTANTIATE_TEST_SUITE_P(
                     Figures{"SteepOnSmallTiles", 1, 90, 300, 1400, 1, 2800, 1500},
                     Figures{"AnyOnSmallTiles", 0, 1500, 0, 1500, 4, 2800, 1500}),
     [](const testing::TestParamInfo<Figures>& info) { return std::string(info.param.name); });
+
+struct Band {
+  const char* name;
+  int pen;
+  int width;
+  int height;
+  int tile;  // the side of a tile on a canvas this large
+};
+
+void PrintTo(const Band& b, std::ostream* out) {
+  *out << b.name;
+}
+
+class SegmentTiles : public testing::TestWithParam<Band> {};
+
+// Slanted segments on the canvas at least a tile across both ways, each alone, its tiles then
+// taken: every tile lies within the pen's reach of the segment, and a pixel more for rounding.
+TEST_P(SegmentTiles, LieWithinThePensReach) {
+  const Band& band = GetParam();
+  auto canvas = MakeCanvas(band.width, band.height, band.pen);
+  std::mt19937 random(13);
+  auto x = std::uniform_int_distribution<int>(0, band.width - 1);
+  auto y = std::uniform_int_distribution<int>(0, band.height - 1);
+  const double reach = band.pen + 1;
+  int tiles = 0;
+  for (int i = 0; i < 300; ++i) {
+    const int x1 = x(random);
+    const int y1 = y(random);
+    const int x2 = x(random);
+    const int y2 = y(random);
+    if (std::abs(x2 - x1) < band.tile || std::abs(y2 - y1) < band.tile) {
+      continue;  // small or straight, taken as its bounding box
+    }
+    canvas->Segment(static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(x2),
+                    static_cast<float>(y2), Green);
+    for (const SDL_Rect& r : canvas->TakeChangedTiles()) {
+      for (int top = r.y; top < r.y + r.h; top += band.tile) {
+        for (int left = r.x; left < r.x + r.w; left += band.tile, ++tiles) {
+          double ax = x1;
+          double ay = y1;
+          double bx = x2;
+          double by = y2;
+          const ClipBox around{left - reach, top - reach, left + band.tile - 1 + reach,
+                               top + band.tile - 1 + reach};
+          ASSERT_TRUE(ClipSegment(ax, ay, bx, by, around))
+              << "the tile at (" << left << ", " << top << ") for (" << x1 << ", " << y1 << ") to ("
+              << x2 << ", " << y2 << ")";
+        }
+      }
+    }
+  }
+  EXPECT_GT(tiles, 1000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pens, SegmentTiles,
+                         testing::Values(Band{"ThinPen", 1, Width, Height, 32},
+                                         Band{"EvenPen", 2, Width, Height, 32},
+                                         Band{"WidePen", 5, Width, Height, 32},
+                                         Band{"ThinPenOnSmallTiles", 1, 2800, 1500, 16},
+                                         Band{"PenOnSmallTiles", 4, 2800, 1500, 16}),
+                         [](const testing::TestParamInfo<Band>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // What a window shows: its own copy of the pixels, brought up to date tile by tile.
 class Screen {

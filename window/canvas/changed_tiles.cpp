@@ -22,32 +22,20 @@ int TileFor(int width, int height) {
   return static_cast<long>(width) * height > LargeCanvas ? 16 : 32;
 }
 
-// floor(n / d) and the ceiling beside it, for d > 0, as n grows by a fixed step: one division for a
-// whole segment instead of two for every row of tiles it crosses.
-class StepQuotient {
- public:
-  StepQuotient(long n, long step, long d)
-      : quotient_(FloorDivide(n, d)),
-        remainder_(n - quotient_ * d),
-        step_quotient_(FloorDivide(step, d)),
-        step_remainder_(step - step_quotient_ * d),
-        divisor_(d) {}
-  long Floor() const { return quotient_; }
-  long Ceil() const { return remainder_ != 0 ? quotient_ + 1 : quotient_; }
-  // Without a branch: whether the remainder carries is as good as random.
-  void Step() {
-    remainder_ += step_remainder_;
-    const long carry = remainder_ >= divisor_ ? 1 : 0;
-    quotient_ += step_quotient_ + carry;
-    remainder_ -= carry * divisor_;
+// floor(n / d), for d > 0, as n grows by a fixed step: one division for a whole segment instead
+// of one for every row of tiles it crosses.
+struct SteppedFloor {
+  SteppedFloor(long n, long d) : quotient(FloorDivide(n, d)), remainder(n - quotient * d) {}
+  // By a step that is itself divided by d; without a branch: whether the remainder carries is as
+  // good as random.
+  void Add(const SteppedFloor& step, long d) {
+    remainder += step.remainder;
+    const bool carry = remainder >= d;
+    quotient += step.quotient + static_cast<long>(carry);
+    remainder -= carry ? d : 0;
   }
-
- private:
-  long quotient_;
-  long remainder_;  // 0 to d - 1
-  long step_quotient_;
-  long step_remainder_;
-  long divisor_;
+  long quotient;
+  long remainder;  // 0 to d - 1
 };
 
 constexpr int WordBits = 64;
@@ -64,6 +52,38 @@ void Mark(std::uint32_t& written, std::uint64_t& changed, std::uint64_t bit, lon
           std::uint32_t figure) {
   changed |= written > since ? bit : 0;
   written = figure;
+}
+
+// Rows first to last of a column of tiles drawn into, as Mark marks them, where every number
+// written is greater than `since`: none is left unchanged.
+inline void MarkRows(std::uint32_t* written, std::uint64_t* changed, unsigned first, unsigned last,
+                     std::uint32_t figure) {
+  std::fill(written + first, written + last + 1, figure);
+  unsigned word = first / RowBits;
+  std::uint64_t bits = ~std::uint64_t{0} << first % RowBits;
+  for (; word < last / RowBits; ++word) {
+    changed[word] |= bits;
+    bits = ~std::uint64_t{0};
+  }
+  changed[word] |= bits & ~std::uint64_t{0} >> (RowBits - 1 - last % RowBits);
+}
+
+// The same for a figure drawn again as figure `since` was (see Mark).
+inline void MarkRowsSince(std::uint32_t* written, std::uint64_t* changed, unsigned first,
+                          unsigned last, long long since, std::uint32_t figure) {
+  if (first / RowBits != last / RowBits) {
+    for (unsigned row = first; row <= last; ++row) {
+      Mark(written[row], changed[row / RowBits], Bit(row), since, figure);
+    }
+    return;
+  }
+  // Within one word of changed bits, as is most often so: gathered, then stored once.
+  std::uint64_t bits = 0;
+  for (unsigned row = first; row <= last; ++row) {
+    bits |= written[row] > since ? Bit(row) : 0;
+    written[row] = figure;
+  }
+  changed[first / RowBits] |= bits;
 }
 
 std::size_t Count(int lines, int per_line) {
@@ -120,23 +140,15 @@ void ChangedTiles::MarkTileRange(int column1, int row1, int column2, int row2, l
   if (left > right || top > bottom) {
     return;
   }
-  const std::uint32_t figure = figure_;
   const auto first = static_cast<unsigned>(top);
   const auto last = static_cast<unsigned>(bottom);
   for (int column = left; column <= right; ++column) {
     std::uint32_t* written = written_.data() + Count(column, rows_);
     std::uint64_t* changed = changed_.data() + Count(column, words_);
     if (since < 0) {
-      std::fill(written + first, written + last + 1, figure);
-      for (unsigned word = first / RowBits; word <= last / RowBits; ++word) {
-        const unsigned from = std::max(first, word * RowBits) % RowBits;
-        const unsigned to = std::min(last, word * RowBits + RowBits - 1) % RowBits;
-        changed[word] |= (~std::uint64_t{0} >> (RowBits - 1 - to + from)) << from;
-      }
-      continue;
-    }
-    for (unsigned row = first; row <= last; ++row) {
-      Mark(written[row], changed[row / RowBits], Bit(row), since, figure);
+      MarkRows(written, changed, first, last, figure_);
+    } else {
+      MarkRowsSince(written, changed, first, last, since, figure_);
     }
   }
   NoteColumns(left, right);
@@ -175,48 +187,70 @@ void ChangedTiles::MarkSegment(int x1, int y1, int x2, int y2, int pen, const SD
   // The band strays across the line by up to the margin: for a shallow line that reaches far
   // along it, so the rows of the line within the margin of a row of tiles count, `from` to `to`
   // below its first row, as far as the segment goes. Going down, the line goes right or left:
-  // its leftmost pixel is at one of the two and its rightmost at the other.
-  long from = static_cast<long>(first) * side_ - margin - y1;
-  long to = from + side_ - 1 + 2L * margin;
-  // The line's x at both rows times dy, rounded outwards, from one row of tiles to the next.
-  const long step = static_cast<long>(side_) * dx;
-  StepQuotient at_from(x1 * dy + from * dx, step, dy);
-  StepQuotient at_to(x1 * dy + to * dx, step, dy);
+  // its leftmost pixel is at one of the two rows and its rightmost at the other, each rounded
+  // outwards, and no further out than the segment's ends (which `leftmost` and `rightmost` hold).
+  // In tiles, floor((floor(x) - margin) / side) is floor((x - margin) / side) for the line's x, and
+  // ceil(x) is floor(x + (dy - 1) / dy) for x in dy-ths: the k-th row of tiles from the first
+  // spans the columns floor((left + k * step) / divisor) to floor((right + k * step) / divisor).
+  const long from = static_cast<long>(first) * side_ - margin - y1;
+  const long to = from + side_ - 1 + 2L * margin;
   const bool rightwards = dx > 0;
-  // Kept here: the tiles' stores could otherwise change them, as far as the compiler knows.
-  const std::uint32_t figure = figure_;
-  const int shift = shift_;
-  const auto rows = static_cast<std::size_t>(rows_);
-  const auto words = static_cast<std::size_t>(words_);
-  for (int row = first; row <= last; ++row) {
-    // At the segment's own ends x is x1 and x2.
-    const bool from_end = from <= 0;
-    const bool to_end = to >= dy;
-    const long left =
-        rightwards ? (from_end ? x1 : at_from.Floor()) : (to_end ? x2 : at_to.Floor());
-    const long right = rightwards ? (to_end ? x2 : at_to.Ceil()) : (from_end ? x1 : at_from.Ceil());
-    // Shifted as TileOf shifts; left of the canvas, below zero, as TileOf's -1 is.
-    const int column1 = std::max(leftmost, (static_cast<int>(left) - margin) >> shift);
-    const int column2 = std::min(rightmost, (static_cast<int>(right) + margin) >> shift);
-    const auto tile = static_cast<unsigned>(row);
-    std::uint32_t* written = written_.data() + tile;
-    std::uint64_t* changed = changed_.data() + tile / RowBits;
-    const std::uint64_t bit = Bit(tile);
-    const auto end = static_cast<std::size_t>(std::max(column1, column2 + 1));
-    if (since < 0) {
-      for (auto column = static_cast<std::size_t>(column1); column < end; ++column) {
-        changed[column * words] |= bit;
-        written[column * rows] = figure;
+  const long divisor = dy * side_;
+  long left = x1 * dy + (rightwards ? from : to) * dx - margin * dy;
+  long right = x1 * dy + (rightwards ? to : from) * dx + dy - 1 + margin * dy;
+  long step = side_ * dx;
+  long low = leftmost;
+  if (!rightwards) {
+    // Mirrored, x to -1 - x, which takes column c to -1 - c and floor to ceiling: the band goes
+    // right as it goes down.
+    std::swap(left, right);
+    left = -left - 1;
+    right = -right - 1;
+    step = -step;
+    low = -1L - rightmost;
+  }
+  // Column by column, as the tiles are kept: column c holds the rows k, from the first, whose span
+  // reaches it, ceil((c * divisor - right) / step) to floor(((c + 1) * divisor - 1 - left) / step),
+  // one run each, for a band that only goes right. Counted here from row 0, as the tiles are.
+  const long rows_above = first * step;
+  SteppedFloor top(low * divisor - right + step - 1 + rows_above, step);
+  // The bottom row's numerator is the top's plus this: one quotient stepped, not two.
+  const SteppedFloor below(divisor - left + right - step, step);
+  const SteppedFloor next(divisor, step);
+  // Where the columns are, from the band's first, one after another (going left when mirrored).
+  const int start = rightwards ? leftmost : rightmost;
+  std::size_t written_at = Count(start, rows_);
+  std::size_t changed_at = Count(start, words_);
+  const auto written_step = static_cast<std::size_t>(rightwards ? rows_ : -rows_);
+  const auto changed_step = static_cast<std::size_t>(rightwards ? words_ : -words_);
+  std::uint32_t* const written = written_.data();
+  std::uint64_t* const changed = changed_.data();
+  auto along = [&](auto mark_run) {
+    for (int columns = rightmost - leftmost; columns >= 0; --columns) {
+      const long top_row = std::max<long>(first, top.quotient);
+      const long bottom_row =
+          std::min<long>(last, top.quotient + below.quotient +
+                                   static_cast<long>(top.remainder + below.remainder >= step));
+      if (top_row <= bottom_row) {
+        mark_run(written + written_at, changed + changed_at, static_cast<unsigned>(top_row),
+                 static_cast<unsigned>(bottom_row));
       }
-    } else {
-      for (auto column = static_cast<std::size_t>(column1); column < end; ++column) {
-        Mark(written[column * rows], changed[column * words], bit, since, figure);
-      }
+      written_at += written_step;
+      changed_at += changed_step;
+      top.Add(next, step);
     }
-    from += side_;
-    to += side_;
-    at_from.Step();
-    at_to.Step();
+  };
+  const std::uint32_t figure = figure_;
+  if (since < 0) {
+    along([figure](std::uint32_t* column_written, std::uint64_t* column_changed, unsigned run_first,
+                   unsigned run_last) {
+      MarkRows(column_written, column_changed, run_first, run_last, figure);
+    });
+  } else {
+    along([figure, since](std::uint32_t* column_written, std::uint64_t* column_changed,
+                          unsigned run_first, unsigned run_last) {
+      MarkRowsSince(column_written, column_changed, run_first, run_last, since, figure);
+    });
   }
   NoteColumns(leftmost, rightmost);
 }
