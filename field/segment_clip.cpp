@@ -17,13 +17,9 @@ bool ClipSegment(double& x1, double& y1, double& x2, double& y2, const ClipBox& 
   };
   if (inside(x1, y1) && inside(x2, y2)) {
     // Every edge would leave the range at 0 to 1 (rounding keeps each q at least 0, and at least
-    // p where p is positive): the same ends as below, without the four divisions.
-    const double sx = x1;
-    const double sy = y1;
-    x1 = sx + 0 * dx;
-    y1 = sy + 0 * dy;
-    x2 = sx + 1 * dx;
-    y2 = sy + 1 * dy;
+    // p where p is positive): the ends below for t0 = 0 and t1 = 1, without the four divisions.
+    x2 = x1 + dx;
+    y2 = y1 + dy;
     return true;
   }
   const double p[4] = {-dx, dx, -dy, dy};

@@ -159,7 +159,7 @@ void ChangedTiles::NoteColumns(int left, int right) {
   last_marked_ = std::max(last_marked_, right);
 }
 
-// The tiles a band of the pen's width along the segment touches, row of tiles by row: SDL's
+// The tiles a band of the pen's width along the segment touches, column of tiles by column: SDL's
 // lines stray at most half a pixel from the ideal one. Whole numbers only: a frame marks hundreds
 // of rows of tiles.
 void ChangedTiles::MarkSegment(int x1, int y1, int x2, int y2, int pen, const SDL_Rect& reach,

@@ -1,5 +1,6 @@
-# Included from window/platform: paths are that folder's. Windows: SDL's own driver through the
-# plain window surface, the console's Ctrl+C, and the font carried inside the program.
+# Included from window/platform: paths are that folder's. Windows: SDL's own driver, the canvas in
+# a DIB section GDI copies into the window, the console's Ctrl+C, and the font carried inside the
+# program.
 target_sources(sunmirrors_window PRIVATE windows/platform_choice.cpp windows/display_choice.cpp
                                          windows/display_loss.cpp windows/quit_signals.cpp
                                          windows/failure_report.cpp windows/windows_platform.cpp
