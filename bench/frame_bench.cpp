@@ -1,7 +1,7 @@
 // The cost of one frame on the canvas at three screen sizes. The pointer circles the target, so
 // every frame changes every mirror's angle and runs all the erases: the expensive case. Beside it,
 // its floor: the same frames' lines and points drawn by SDL's renderer with nothing else.
-#include <SDL.h>
+#include <SDL3/SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -83,7 +83,7 @@ void UseColour(SDL_Renderer* renderer, Colour colour) {
 // lines, the points in one fill per colour. The message strip is left out: on this path no ray
 // reaches it, and the canvas leaves it as it is. `points` is only room, kept from frame to frame.
 void DrawWithSdlAlone(SDL_Renderer* renderer, const std::vector<Call>& frame, int pen,
-                      std::vector<SDL_Rect>& points) {
+                      std::vector<SDL_FRect>& points) {
   points.clear();
   Colour points_colour = 0;
   auto fill_points = [&] {
@@ -100,8 +100,9 @@ void DrawWithSdlAlone(SDL_Renderer* renderer, const std::vector<Call>& frame, in
         fill_points();
       }
       points_colour = call.colour;
-      points.push_back({static_cast<int>(std::lround(call.x1)) + low,
-                        static_cast<int>(std::lround(call.y1)) + low, pen, pen});
+      points.push_back({static_cast<float>(std::lround(call.x1) + low),
+                        static_cast<float>(std::lround(call.y1) + low), static_cast<float>(pen),
+                        static_cast<float>(pen)});
     } else if (call.op == Call::Op::Segment) {
       fill_points();
       UseColour(renderer, call.colour);
@@ -112,9 +113,11 @@ void DrawWithSdlAlone(SDL_Renderer* renderer, const std::vector<Call>& frame, in
       const bool x_major = std::abs(x2 - x1) >= std::abs(y2 - y1);
       for (int offset = low; offset < low + pen; ++offset) {
         if (x_major) {
-          SDL_RenderDrawLine(renderer, x1, y1 + offset, x2, y2 + offset);
+          SDL_RenderLine(renderer, static_cast<float>(x1), static_cast<float>(y1 + offset),
+                         static_cast<float>(x2), static_cast<float>(y2 + offset));
         } else {
-          SDL_RenderDrawLine(renderer, x1 + offset, y1, x2 + offset, y2);
+          SDL_RenderLine(renderer, static_cast<float>(x1 + offset), static_cast<float>(y1),
+                         static_cast<float>(x2 + offset), static_cast<float>(y2));
         }
       }
     }
@@ -130,7 +133,7 @@ bool DrawsTheCanvasPicture(const RecordedFrames& recorded, SDL_Renderer* rendere
   CanvasSurface& canvas = *owned;
   Form1 form(std::move(owned));
   form.Form_Initialize();
-  std::vector<SDL_Rect> points;
+  std::vector<SDL_FRect> points;
   DrawWithSdlAlone(renderer, recorded.start, recorded.pen, points);
   for (const auto& [x, y] : CircleAround(pixels.w, pixels.h)) {
     form.Main(x, y, 0);
@@ -172,7 +175,7 @@ void SdlAlone(benchmark::State& state) {
     state.SkipWithError("SDL alone draws another picture than the canvas");
     return;
   }
-  std::vector<SDL_Rect> points;
+  std::vector<SDL_FRect> points;
   std::size_t i = 0;
   for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop
     DrawWithSdlAlone(renderer.get(), recorded.frames[i++ % recorded.frames.size()], recorded.pen,

@@ -15,7 +15,6 @@
 #include "window/canvas/scaled_surface.h"
 #include "window/form1.h"
 #include "window/frame/event_loop.h"
-#include "window/frame/printable.h"
 #include "window/frame/sdl_video.h"
 #include "window/frame/sdl_window.h"
 #include "window/platform/display_choice.h"
@@ -44,7 +43,6 @@ int Run() {
   const SdlVideo video(choice);
   Font font = font_search.Take();
   SdlWindow window(PlatformFor(video.Driver()));
-  deadline.reset();
   // The field works in the desktop's pixels; the canvas has the window buffer's device pixels.
   const SDL_Point pixels = window.PixelSize();
   const SDL_Point screen = window.Display().ScreenSize();
@@ -59,7 +57,9 @@ int Run() {
   ScaledSurface& shown = *surface;
   Form1 form(std::move(surface));
   form.Form_Initialize();
+  // A Wayland window is shown once the compositor has answered for it.
   window.Show();
+  deadline.reset();
   return RunEventLoop(window, shown, form);
 }
 

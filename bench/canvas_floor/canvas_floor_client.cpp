@@ -3,7 +3,7 @@
 // drawn, then its changed tiles are copied by the server, as the program does; what any X11 client
 // that draws its own pixels needs to show a frame. Esc, SIGTERM or SIGINT ends it;
 // SUNMIRRORS_FRAME_COUNT=1 prints the frames drawn.
-#include <SDL.h>
+#include <SDL3/SDL.h>
 #include <unistd.h>
 
 #include <cstdio>

@@ -3,7 +3,7 @@
 // surface. What the program's start to first frame is measured against, linked with the same
 // libraries. The benches see a frame by the pixel under the pointer turning green, so every
 // pointer motion marks its place so; Esc, SIGINT and SIGTERM end it.
-#include <SDL.h>
+#include <SDL3/SDL.h>
 
 #include <cstdio>
 #include <cstring>
@@ -20,13 +20,13 @@ void Mark(SDL_Window* window, int x, int y) {
   }
   using namespace sunmirrors;
   SDL_Rect spot{x - 1, y - 1, 3, 3};
-  SDL_FillRect(surface, &spot,
-               SDL_MapRGB(surface->format, RedOf(Green), GreenOf(Green), BlueOf(Green)));
+  SDL_FillSurfaceRect(surface, &spot,
+                      SDL_MapSurfaceRGB(surface, RedOf(Green), GreenOf(Green), BlueOf(Green)));
   SDL_UpdateWindowSurfaceRects(window, &spot, 1);
 }
 
 int Run() {
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+  if (!SDL_Init(SDL_INIT_VIDEO)) {
     std::fprintf(stderr, "sdl_floor_client: %s\n", SDL_GetError());
     return 1;
   }
@@ -40,25 +40,32 @@ int Run() {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   }
   SDL_Rect bounds{0, 0, 0, 0};
-  SDL_GetDisplayBounds(0, &bounds);
-  SDL_Window* window =
-      SDL_CreateWindow("Form1", bounds.x, bounds.y, bounds.w, bounds.h,
-                       SDL_WINDOW_BORDERLESS | SDL_WINDOW_SKIP_TASKBAR |
-                           (x11 ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_ALLOW_HIGHDPI));
+  SDL_GetDisplayBounds(SDL_GetPrimaryDisplay(), &bounds);
+  const SDL_PropertiesID wanted = SDL_CreateProperties();
+  SDL_SetNumberProperty(wanted, SDL_PROP_WINDOW_CREATE_X_NUMBER, bounds.x);
+  SDL_SetNumberProperty(wanted, SDL_PROP_WINDOW_CREATE_Y_NUMBER, bounds.y);
+  SDL_SetNumberProperty(wanted, SDL_PROP_WINDOW_CREATE_WIDTH_NUMBER, bounds.w);
+  SDL_SetNumberProperty(wanted, SDL_PROP_WINDOW_CREATE_HEIGHT_NUMBER, bounds.h);
+  SDL_SetNumberProperty(
+      wanted, SDL_PROP_WINDOW_CREATE_FLAGS_NUMBER,
+      static_cast<Sint64>(SDL_WINDOW_BORDERLESS |
+                          (x11 ? 0 : SDL_WINDOW_FULLSCREEN | SDL_WINDOW_HIGH_PIXEL_DENSITY)));
+  SDL_Window* window = SDL_CreateWindowWithProperties(wanted);
+  SDL_DestroyProperties(wanted);
   SDL_Surface* surface = window != nullptr ? SDL_GetWindowSurface(window) : nullptr;
   if (surface == nullptr) {
     std::fprintf(stderr, "sdl_floor_client: %s\n", SDL_GetError());
     return 1;
   }
-  SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+  SDL_FillSurfaceRect(surface, nullptr, SDL_MapSurfaceRGB(surface, 0, 0, 0));
   SDL_UpdateWindowSurface(window);
-  for (SDL_Event event; SDL_WaitEvent(&event) != 0;) {
-    if (event.type == SDL_QUIT ||
-        (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE)) {
+  for (SDL_Event event; SDL_WaitEvent(&event);) {
+    if (event.type == SDL_EVENT_QUIT ||
+        (event.type == SDL_EVENT_KEY_DOWN && event.key.key == SDLK_ESCAPE)) {
       break;
     }
-    if (event.type == SDL_MOUSEMOTION) {
-      Mark(window, event.motion.x, event.motion.y);
+    if (event.type == SDL_EVENT_MOUSE_MOTION) {
+      Mark(window, static_cast<int>(event.motion.x), static_cast<int>(event.motion.y));
     }
   }
   SDL_DestroyWindow(window);

@@ -1,6 +1,6 @@
 #include "tests/hidpi/figure_edges.h"
 
-#include <SDL.h>
+#include <SDL3/SDL.h>
 
 #include <memory>
 #include <utility>
@@ -85,7 +85,7 @@ class EdgeNotingSurface final : public Surface {
 
   void NoteEdge() {
     const SDL_Rect drawn = scratch_.TakeChangedRect();
-    if (SDL_RectEmpty(&drawn) == SDL_TRUE) {
+    if (SDL_RectEmpty(&drawn)) {
       return;
     }
     const SDL_Surface& s = scratch_.Pixels();

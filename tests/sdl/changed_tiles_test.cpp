@@ -139,8 +139,7 @@ TEST_P(ChangedTiles, CoverEveryPixelChanged) {
     const SDL_Rect whole{0, 0, width, height};
     for (const SDL_Rect& r : rects) {
       SDL_Rect inside{0, 0, 0, 0};
-      ASSERT_TRUE(SDL_IntersectRect(&r, &whole, &inside) == SDL_TRUE &&
-                  SDL_RectEquals(&inside, &r) == SDL_TRUE)
+      ASSERT_TRUE(SDL_GetRectIntersection(&r, &whole, &inside) && SDL_RectsEqual(&inside, &r))
           << "a rectangle off the canvas in round " << round;
     }
     const std::vector<SDL_Point> missed = Uncovered(before, after, width, rects);

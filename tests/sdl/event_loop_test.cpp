@@ -1,6 +1,6 @@
 // The frame cycle in this process on an X server of the test's own: what SDL queued before the
 // loop started is handled, not thrown away when the loop installs its event filter.
-#include <SDL.h>
+#include <SDL3/SDL.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -32,20 +32,20 @@ constexpr int Height = 480;
 
 SDL_Event Press(int x, int y) {
   SDL_Event event{};
-  event.type = SDL_MOUSEBUTTONDOWN;
+  event.type = SDL_EVENT_MOUSE_BUTTON_DOWN;
   event.button.button = SDL_BUTTON_LEFT;
-  event.button.state = SDL_PRESSED;
-  event.button.x = x;
-  event.button.y = y;
+  event.button.down = true;
+  event.button.x = static_cast<float>(x);
+  event.button.y = static_cast<float>(y);
   return event;
 }
 
 SDL_Event EscKey() {
   SDL_Event event{};
-  event.type = SDL_KEYDOWN;
-  event.key.state = SDL_PRESSED;
-  event.key.keysym.sym = SDLK_ESCAPE;
-  event.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+  event.type = SDL_EVENT_KEY_DOWN;
+  event.key.down = true;
+  event.key.key = SDLK_ESCAPE;
+  event.key.scancode = SDL_SCANCODE_ESCAPE;
   return event;
 }
 
@@ -68,8 +68,8 @@ TEST(EventLoop, HandlesWhatCameBeforeItStarted) {
   window.Show();
   SDL_Event press = Press(500, 100);
   SDL_Event esc = EscKey();
-  ASSERT_EQ(SDL_PushEvent(&press), 1) << SDL_GetError();
-  ASSERT_EQ(SDL_PushEvent(&esc), 1) << SDL_GetError();
+  ASSERT_TRUE(SDL_PushEvent(&press)) << SDL_GetError();
+  ASSERT_TRUE(SDL_PushEvent(&esc)) << SDL_GetError();
 
   // Should the queued Esc be lost, a real one ends the loop later, and the test still fails.
   std::atomic<bool> ended{false};

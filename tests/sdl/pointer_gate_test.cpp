@@ -1,5 +1,5 @@
 // Which pointer motions draw a frame before the first one has: only those of a pointer that moved.
-#include "window/frame/pointer_gate.h"
+#include "window/platform/pointer_gate.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 //
 // Each line of the events is "move X Y", "press X Y", "key CODE" or "viewport WIDTH HEIGHT RATIO"
 // (a new size in CSS pixels, a new devicePixelRatio). The picture is the last viewport's.
-#include <SDL.h>
+#include <SDL3/SDL.h>
 
 #include <cstdio>
 #include <exception>

@@ -4,7 +4,7 @@
 #include "field/segment_clip.h"
 #include "window/canvas/rects.h"
 
-#include <SDL_ttf.h>
+#include <SDL3_ttf/SDL_ttf.h>
 
 #include <algorithm>
 #include <cmath>
@@ -70,8 +70,8 @@ CanvasSurface::Pixels32 CanvasSurface::MakePixels(int width, int height) const {
     std::fill_n(made.block->Data(),
                 static_cast<std::size_t>(stride) * static_cast<std::size_t>(height), OpaqueBlack);
   }
-  made.surface.reset(SDL_CreateRGBSurfaceWithFormatFrom(made.block->Data(), width, height, 32,
-                                                        stride * 4, SDL_PIXELFORMAT_ARGB8888));
+  made.surface.reset(SDL_CreateSurfaceFrom(width, height, SDL_PIXELFORMAT_ARGB8888,
+                                           made.block->Data(), stride * 4));
   if (!made.surface) {
     throw SdlFailure("cannot make the canvas");
   }
@@ -176,8 +176,11 @@ void CanvasSurface::DrawBand(const Queued& band) {
   const int across_y = x_major ? 1 : 0;
   const int low = -(band.pen - 1) / 2;
   for (int offset = low; offset < low + band.pen; ++offset) {
-    SDL_RenderDrawLine(renderer_.get(), band.x1 + offset * across_x, band.y1 + offset * across_y,
-                       band.x2 + offset * across_x, band.y2 + offset * across_y);
+    // Whole pixels as floats: SDL's software lines start and end at exactly these pixels.
+    SDL_RenderLine(renderer_.get(), static_cast<float>(band.x1 + offset * across_x),
+                   static_cast<float>(band.y1 + offset * across_y),
+                   static_cast<float>(band.x2 + offset * across_x),
+                   static_cast<float>(band.y2 + offset * across_y));
   }
 }
 
@@ -199,7 +202,7 @@ inline void CanvasSurface::ClearWaitingBoxUnder(const SDL_Rect& reach) {
 
 inline void CanvasSurface::NoteDrawn(const SDL_Rect& figure) {
   strip_.Drawn(figure);
-  changed_ = SDL_RectEmpty(&changed_) == SDL_TRUE ? figure : Join(changed_, figure);
+  changed_ = SDL_RectEmpty(&changed_) ? figure : Join(changed_, figure);
 }
 
 void CanvasSurface::MarkArea(int x1, int y1, int x2, int y2) {
@@ -266,7 +269,9 @@ void CanvasSurface::Box(float x1, float y1, float x2, float y2, Colour colour) {
 void CanvasSurface::FillBox(const SDL_Rect& box, Colour colour) {
   DrawQueued();
   UseColour(colour);
-  SDL_RenderFillRect(renderer_.get(), &box);
+  const SDL_FRect area{static_cast<float>(box.x), static_cast<float>(box.y),
+                       static_cast<float>(box.w), static_cast<float>(box.h)};
+  SDL_RenderFillRect(renderer_.get(), &area);
   BeginFigure();
   MarkArea(box.x, box.y, box.x + box.w - 1, box.y + box.h - 1);
   if (colour == Black) {
@@ -291,7 +296,8 @@ void CanvasSurface::Point(float x, float y, Colour colour) {
   }
   points_colour_ = colour;
   const int low = -(pen_width_ - 1) / 2;
-  points_.push_back({column + low, row + low, pen_width_, pen_width_});
+  points_.push_back({static_cast<float>(column + low), static_cast<float>(row + low),
+                     static_cast<float>(pen_width_), static_cast<float>(pen_width_)});
   BeginFigure();
   NoteDrawn(figure);
   run_reach_.push_back(figure);
@@ -321,12 +327,13 @@ void CanvasSurface::Print(const PrintedLine::Rendered& line, const SDL_Rect& whe
   DrawQueued();
   const SDL_Rect cleared = strip_.BlackArea();
   SDL_Rect cover{0, 0, 0, 0};
-  const bool on_black = line.over_black &&
-                        SDL_IntersectRect(&where, &cleared, &cover) == SDL_TRUE &&
-                        SDL_RectEquals(&cover, &where) == SDL_TRUE;
+  const bool on_black = line.over_black && SDL_GetRectIntersection(&where, &cleared, &cover) &&
+                        SDL_RectsEqual(&cover, &where);
   // Over black the blend is known: a plain copy, half the cost of blending (frame_bench).
-  SDL_RenderCopy(renderer_.get(), on_black ? line.over_black.get() : line.texture.get(), nullptr,
-                 &where);
+  const SDL_FRect to{static_cast<float>(where.x), static_cast<float>(where.y),
+                     static_cast<float>(where.w), static_cast<float>(where.h)};
+  SDL_RenderTexture(renderer_.get(), on_black ? line.over_black.get() : line.texture.get(), nullptr,
+                    &to);
   BeginFigure();
   MarkArea(where.x, where.y, right, bottom);
   if (on_black) {
@@ -336,7 +343,7 @@ void CanvasSurface::Print(const PrintedLine::Rendered& line, const SDL_Rect& whe
 
 SDL_Surface& CanvasSurface::Pixels() {
   DrawWaiting();
-  SDL_RenderFlush(renderer_.get());
+  SDL_FlushRenderer(renderer_.get());
   return *canvas_.surface;
 }
 
@@ -362,7 +369,7 @@ SDL_Rect CanvasSurface::TakeChangedRect() {
   DrawWaiting();
   const SDL_Rect whole{0, 0, Width(), Height()};
   SDL_Rect visible{0, 0, 0, 0};
-  if (SDL_IntersectRect(&changed_, &whole, &visible) == SDL_FALSE) {
+  if (!SDL_GetRectIntersection(&changed_, &whole, &visible)) {
     visible = {0, 0, 0, 0};
   }
   changed_ = {0, 0, 0, 0};
@@ -377,7 +384,7 @@ void CanvasSurface::GrowTo(int width, int height) {
   Pixels32 grown = MakePixels(std::max(width, Width()), std::max(height, Height()));
   DrawWaiting();
   strip_.Forget();
-  SDL_RenderFlush(renderer_.get());
+  SDL_FlushRenderer(renderer_.get());
   SDL_SetSurfaceBlendMode(canvas_.surface.get(), SDL_BLENDMODE_NONE);
   SDL_BlitSurface(canvas_.surface.get(), nullptr, grown.surface.get(), nullptr);
   printed_.Forget();

@@ -2,7 +2,7 @@
 // no display; the window shows its pixels, and tests read them.
 #pragma once
 
-#include <SDL.h>
+#include <SDL3/SDL.h>
 
 #include <cstdint>
 #include <memory>
@@ -69,7 +69,7 @@ class CanvasSurface final : public Surface {
 
  private:
   struct SurfaceFree {
-    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+    void operator()(SDL_Surface* s) const { SDL_DestroySurface(s); }
   };
   struct RendererFree {
     void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
@@ -124,7 +124,7 @@ class CanvasSurface final : public Surface {
   PrintedLine printed_;
   std::vector<Queued> queued_;
   // The points queued: the target's ring is 37 of one colour, filled in one call.
-  std::vector<SDL_Rect> points_;
+  std::vector<SDL_FRect> points_;
   std::size_t points_from_ = 0;  // the first not yet in a run
   // The areas of the points not yet in a run, whose tiles are marked when the run ends.
   std::vector<SDL_Rect> run_reach_;

@@ -2,7 +2,7 @@
 // what a window has to copy to show the changes, much less than their bounding box.
 #pragma once
 
-#include <SDL.h>
+#include <SDL3/SDL.h>
 
 #include <cstdint>
 #include <optional>

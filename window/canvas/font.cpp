@@ -1,6 +1,6 @@
 #include "window/canvas/font.h"
 
-#include <SDL_ttf.h>
+#include <SDL3_ttf/SDL_ttf.h>
 
 #include <stdexcept>
 #include <utility>
@@ -16,29 +16,29 @@ namespace {
 
 TTF_Font* Open(const FontFile& file, int size) {
   if (file.carried.empty()) {
-    return TTF_OpenFont(file.path.c_str(), size);
+    return TTF_OpenFont(file.path.c_str(), static_cast<float>(size));
   }
-  SDL_RWops* bytes = SDL_RWFromConstMem(file.carried.data(), static_cast<int>(file.carried.size()));
-  return bytes != nullptr ? TTF_OpenFontRW(bytes, 1, size) : nullptr;
+  SDL_IOStream* bytes = SDL_IOFromConstMem(file.carried.data(), file.carried.size());
+  return bytes != nullptr ? TTF_OpenFontIO(bytes, true, static_cast<float>(size)) : nullptr;
 }
 
 }  // namespace
 
 Font::Font(FontFile file, int max_line_height) : file_(std::move(file)) {
-  if (TTF_Init() != 0) {
-    throw std::runtime_error(std::string("no font: SDL_ttf cannot start: ") + TTF_GetError());
+  if (!TTF_Init()) {
+    throw std::runtime_error(std::string("no font: SDL_ttf cannot start: ") + SDL_GetError());
   }
   TTF_Font* face = Open(file_, max_line_height);
   if (face == nullptr) {
-    const std::string why = TTF_GetError();
+    const std::string why = SDL_GetError();
     TTF_Quit();
     throw std::runtime_error("no font: cannot open " + file_.path + ": " + why);
   }
   face_.reset(face);
-  for (int size = max_line_height; size > 1 && TTF_FontHeight(face) > max_line_height; --size) {
-    TTF_SetFontSize(face, size - 1);
+  for (int size = max_line_height; size > 1 && TTF_GetFontHeight(face) > max_line_height; --size) {
+    TTF_SetFontSize(face, static_cast<float>(size - 1));
   }
-  line_height_ = TTF_FontHeight(face);
+  line_height_ = TTF_GetFontHeight(face);
 }
 
 }  // namespace sunmirrors

@@ -2,7 +2,7 @@
 // sized to fit a 13-pixel line.
 #pragma once
 
-#include <SDL_ttf.h>
+#include <SDL3_ttf/SDL_ttf.h>
 
 #include <cstddef>
 #include <memory>

@@ -2,7 +2,7 @@
 // display shows straight from it, so that the picture is held once.
 #pragma once
 
-#include <SDL.h>
+#include <SDL3/SDL.h>
 
 #include <functional>
 #include <memory>

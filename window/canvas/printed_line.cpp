@@ -19,20 +19,21 @@ const PrintedLine::Rendered& PrintedLine::For(SDL_Renderer& renderer, TTF_Font& 
   line_.colour = colour;
   const SDL_Color ink{RedOf(colour), GreenOf(colour), BlueOf(colour), SDL_ALPHA_OPAQUE};
   // An empty line renders as nothing: SDL_ttf refuses zero-width text.
-  if (SDL_Surface* glyphs = TTF_RenderUTF8_Blended(&face, line_.text.c_str(), ink)) {
+  if (SDL_Surface* glyphs = TTF_RenderText_Blended(&face, line_.text.c_str(), 0, ink)) {
     line_.width = glyphs->w;
     line_.height = glyphs->h;
     line_.texture.reset(SDL_CreateTextureFromSurface(&renderer, glyphs));
+    SDL_SetTextureScaleMode(line_.texture.get(), SDL_SCALEMODE_NEAREST);
     // The same blit as printing does, once, onto black.
-    if (SDL_Surface* blended =
-            SDL_CreateRGBSurfaceWithFormat(0, glyphs->w, glyphs->h, 32, SDL_PIXELFORMAT_ARGB8888)) {
-      SDL_FillRect(blended, nullptr, OpaqueBlack);
+    if (SDL_Surface* blended = SDL_CreateSurface(glyphs->w, glyphs->h, SDL_PIXELFORMAT_ARGB8888)) {
+      SDL_FillSurfaceRect(blended, nullptr, OpaqueBlack);
       SDL_BlitSurface(glyphs, nullptr, blended, nullptr);
       line_.over_black.reset(SDL_CreateTextureFromSurface(&renderer, blended));
       SDL_SetTextureBlendMode(line_.over_black.get(), SDL_BLENDMODE_NONE);
-      SDL_FreeSurface(blended);
+      SDL_SetTextureScaleMode(line_.over_black.get(), SDL_SCALEMODE_NEAREST);
+      SDL_DestroySurface(blended);
     }
-    SDL_FreeSurface(glyphs);
+    SDL_DestroySurface(glyphs);
   }
   return line_;
 }

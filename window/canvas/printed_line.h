@@ -2,8 +2,8 @@
 // already blended over black, copied where the line lands on known black.
 #pragma once
 
-#include <SDL.h>
-#include <SDL_ttf.h>
+#include <SDL3/SDL.h>
+#include <SDL3_ttf/SDL_ttf.h>
 
 #include <memory>
 #include <string>

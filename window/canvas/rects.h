@@ -1,7 +1,7 @@
 // Rectangles met and joined here rather than in SDL: every figure is noted, 55 in a frame.
 #pragma once
 
-#include <SDL.h>
+#include <SDL3/SDL.h>
 
 #include <algorithm>
 

@@ -8,7 +8,7 @@
 namespace sunmirrors {
 
 bool StripDeferral::Defers(const SDL_Rect& box, Colour colour) {
-  if (colour != Black || !strip_ || waiting_ || SDL_RectEquals(&box, &strip_->box) == SDL_FALSE) {
+  if (colour != Black || !strip_ || waiting_ || !SDL_RectsEqual(&box, &strip_->box)) {
     return false;
   }
   waiting_ = box;
@@ -17,7 +17,7 @@ bool StripDeferral::Defers(const SDL_Rect& box, Colour colour) {
 
 bool StripDeferral::Repeats(std::string_view text, Colour colour, const SDL_Rect& where) {
   if (!waiting_ || !strip_ || strip_->line != text || strip_->colour != colour ||
-      SDL_RectEquals(&where, &strip_->text) == SDL_FALSE) {
+      !SDL_RectsEqual(&where, &strip_->text)) {
     return false;
   }
   waiting_.reset();

@@ -3,7 +3,7 @@
 // into it, and is dropped when that line comes.
 #pragma once
 
-#include <SDL.h>
+#include <SDL3/SDL.h>
 
 #include <optional>
 #include <string>

@@ -1,20 +1,16 @@
 #include "window/frame/event_loop.h"
 
-#include <SDL.h>
-#include <SDL_syswm.h>
+#include <SDL3/SDL.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <stdexcept>
-#include <string>
-#include <utility>
 #include <vector>
 
-#include "window/frame/pointer_gate.h"
+#include "window/platform/input.h"
 #include "window/platform/quit_signals.h"
 
 namespace sunmirrors {
@@ -28,7 +24,7 @@ constexpr std::int16_t ShiftKey = 1;
 constexpr std::int16_t ControlKey = 2;
 constexpr std::int16_t AltKey = 4;
 
-std::int16_t ButtonsHeld(Uint32 state) {
+std::int16_t ButtonsHeld(SDL_MouseButtonFlags state) {
   std::int16_t held = 0;
   held |= (state & SDL_BUTTON_LMASK) != 0 ? LeftButton : 0;
   held |= (state & SDL_BUTTON_RMASK) != 0 ? RightButton : 0;
@@ -49,19 +45,18 @@ std::int16_t ButtonPressed(Uint8 button) {
   }
 }
 
-std::int16_t ShiftState() {
-  const SDL_Keymod mods = SDL_GetModState();
+std::int16_t ShiftState(SDL_Keymod mods) {
   std::int16_t shift = 0;
-  shift |= (mods & KMOD_SHIFT) != 0 ? ShiftKey : 0;
-  shift |= (mods & KMOD_CTRL) != 0 ? ControlKey : 0;
-  shift |= (mods & KMOD_ALT) != 0 ? AltKey : 0;
+  shift |= (mods & SDL_KMOD_SHIFT) != 0 ? ShiftKey : 0;
+  shift |= (mods & SDL_KMOD_CTRL) != 0 ? ControlKey : 0;
+  shift |= (mods & SDL_KMOD_ALT) != 0 ? AltKey : 0;
   return shift;
 }
 
 // SDL names the keys that type an ASCII character by that character (Esc is 27).
-std::optional<std::int16_t> CharacterCode(const SDL_Keysym& key) {
-  if (key.sym >= 0 && key.sym < 128) {
-    return static_cast<std::int16_t>(key.sym);
+std::optional<std::int16_t> CharacterCode(SDL_Keycode key) {
+  if (key < 128) {
+    return static_cast<std::int16_t>(key);
   }
   return std::nullopt;
 }
@@ -75,67 +70,43 @@ bool FrameCountAsked() {
 
 using Clock = std::chrono::steady_clock;
 
-// Events between two rests past which the display's connection may have kept a backlog's memory.
-constexpr std::uint64_t BacklogWorthFreeing = 4096;
 // Inputs kept waiting past which their room goes back to the system at rest.
 constexpr std::size_t BacklogRoomWorthFreeing = 65536;
 // While a backlog is drawn the display's events are still read this often: a Wayland compositor
 // drops a client that leaves them unread until its buffer for it is full.
 constexpr Clock::duration ReadEvery = std::chrono::microseconds(500);
 
-// What an event asks of the loop, kept in arrival order until it is handled.
-struct Input {
-  enum class Kind : std::uint8_t {
-    Motion,
-    Press,
-    Key,
-    Quit,
-    Exposed,
-    Resized,
-    DeviceMotion,
-    ScreenChange,
-  };
-  Kind kind;
-  std::int16_t code = 0;   // buttons held, the button pressed, or the key's character
-  std::int16_t shift = 0;  // the modifiers as the event came
-  int x = 0;
-  int y = 0;
-};
-
 // Every event is taken from SDL as SDL reads it from the display, inside SDL's event filter, and
 // kept in the loop's own backlog: SDL's queue holds 65,535 events and drops the rest under a
 // flood. The loop handles the backlog in order, one frame for every pointer event, reads the
 // display again while it draws, and shows what a batch drew as soon as the batch is done: no
 // clock decides when. A quit signal ends it before any backlog.
-class EventLoop {
+class EventLoop final : public InputSink {
  public:
   EventLoop(SdlWindow& window, ScaledSurface& surface, Form1& form)
       : window_(window),
         platform_(window.Display()),
         surface_(surface),
         form_(form),
-        gate_(window.Display().ReportsDeviceMotion()),
-        waits_itself_(window.Display().WaitsForEventsItself()),
+        thread_(SDL_GetCurrentThreadID()),
         wake_(SDL_RegisterEvents(1)) {
-    if (wake_ == static_cast<Uint32>(-1)) {
+    if (wake_ == 0) {
       throw std::runtime_error("SDL has no event type left for the frame cycle");
-    }
-    if (const auto rest = platform_.PointerAtRest()) {
-      gate_.RestsAt(rest->x, rest->y);
     }
     // Setting a filter empties SDL's queue: what came while the window was shown is kept first.
     SDL_Event queued[64];
     int taken = 0;
-    while ((taken = SDL_PeepEvents(queued, 64, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT)) > 0) {
+    while ((taken = SDL_PeepEvents(queued, 64, SDL_GETEVENT, SDL_EVENT_FIRST, SDL_EVENT_LAST)) >
+           0) {
       for (int i = 0; i < taken; ++i) {
         Record(queued[i]);
       }
     }
     SDL_SetEventFilter(Filter, this);
-    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    platform_.Listen(this);
   }
   ~EventLoop() {
-    SDL_EventState(SDL_SYSWMEVENT, SDL_DISABLE);
+    platform_.Listen(nullptr);
     SDL_SetEventFilter(nullptr, nullptr);
   }
   EventLoop(const EventLoop&) = delete;
@@ -152,58 +123,65 @@ class EventLoop {
     return status;
   }
 
- private:
-  static int Filter(void* loop, SDL_Event* event) {
-    auto& self = *static_cast<EventLoop*>(loop);
-    const std::size_t kept = self.backlog_.size();
-    self.Record(*event);
-    // Only what the loop is to handle wakes it. On Windows every message comes as a notice, SDL's
-    // own wake-up among them: waking for each, the loop never slept (40% of a core at rest under
-    // Wine, and moves reached it milliseconds late).
-    if (!self.waits_itself_ && self.backlog_.size() > kept) {
-      self.Wake();
-    }
-    return 0;  // dropped: the loop's wake-up goes into the queue past the filter
+  // What the platform tells, on the loop's thread while SDL reads the display.
+  void Add(const Input& input) override {
+    backlog_.push_back(input);
+    Wake();
   }
 
-  // Keeps what the event asks for. A notice's message lives only as long as the filter's call.
+ private:
+  static bool Filter(void* loop, SDL_Event* event) {
+    auto& self = *static_cast<EventLoop*>(loop);
+    // An event pushed from another thread (a console's Ctrl+C) stays in SDL's queue, where it
+    // ends SDL's wait: the backlog is this thread's alone.
+    if (SDL_GetCurrentThreadID() != self.thread_) {
+      return true;
+    }
+    const std::size_t kept = self.backlog_.size();
+    self.Record(*event);
+    if (self.backlog_.size() > kept) {
+      self.Wake();
+    }
+    return false;  // dropped: the loop's wake-up goes into the queue past the filter
+  }
+
+  // Keeps what the event asks for.
   void Record(const SDL_Event& event) {
     switch (event.type) {
-      case SDL_QUIT:
+      case SDL_EVENT_QUIT:
+      case SDL_EVENT_WINDOW_CLOSE_REQUESTED:
         backlog_.push_back({Input::Kind::Quit});
         break;
-      case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
-          backlog_.push_back({Input::Kind::Quit});
-        } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED) {
-          backlog_.push_back({Input::Kind::Exposed});
-        } else if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-          backlog_.push_back({Input::Kind::Resized});
-        }
+      case SDL_EVENT_WINDOW_EXPOSED:
+        backlog_.push_back({Input::Kind::Exposed});
         break;
-      case SDL_SYSWMEVENT:
-        if (platform_.IsDeviceMotion(*event.syswm.msg)) {
-          backlog_.push_back({Input::Kind::DeviceMotion});
-        } else if (platform_.TakeNotice(*event.syswm.msg)) {
-          // The window covers its monitor again at once; the field's screen follows in turn.
-          backlog_.push_back({Input::Kind::ScreenChange});
-        }
+      case SDL_EVENT_WINDOW_RESIZED:
+      case SDL_EVENT_WINDOW_PIXEL_SIZE_CHANGED:
+      case SDL_EVENT_WINDOW_DISPLAY_SCALE_CHANGED:
+        backlog_.push_back({Input::Kind::Resized});
         break;
-      case SDL_MOUSEMOTION:
-        backlog_.push_back({Input::Kind::Motion, ButtonsHeld(event.motion.state), ShiftState(),
-                            event.motion.x, event.motion.y});
+      case SDL_EVENT_MOUSE_MOTION:
+        KeepPointer({Input::Kind::Motion, ButtonsHeld(event.motion.state),
+                     ShiftState(SDL_GetModState()), event.motion.x, event.motion.y});
         break;
-      case SDL_MOUSEBUTTONDOWN:
-        backlog_.push_back({Input::Kind::Press, ButtonPressed(event.button.button), ShiftState(),
-                            event.button.x, event.button.y});
+      case SDL_EVENT_MOUSE_BUTTON_DOWN:
+        KeepPointer({Input::Kind::Press, ButtonPressed(event.button.button),
+                     ShiftState(SDL_GetModState()), event.button.x, event.button.y});
         break;
-      case SDL_KEYDOWN:
-        if (const auto code = CharacterCode(event.key.keysym)) {
+      case SDL_EVENT_KEY_DOWN:
+        if (const auto code = CharacterCode(event.key.key)) {
           backlog_.push_back({Input::Kind::Key, *code});
         }
         break;
       default:
         break;
+    }
+  }
+
+  // The platform judges each pointer event as it comes, in order with what it alone is told.
+  void KeepPointer(const Input& pointer) {
+    if (platform_.Moves(pointer)) {
+      backlog_.push_back(pointer);
     }
   }
 
@@ -219,6 +197,9 @@ class EventLoop {
 
   void Read() {
     SDL_PumpEvents();
+    // What came is in the backlog: a wake-up for it no longer need end a wait.
+    SDL_FlushEvent(wake_);
+    wake_queued_ = false;
     last_read_ = Clock::now();
     if (present_pending_) {
       // The compositor may have asked for the next frame meanwhile.
@@ -239,12 +220,7 @@ class EventLoop {
     FitCanvas();
     MeasureScreen();
     // A Wayland compositor maps the window, and then sends it events, only once it has a picture.
-    // An X11 window's own background is black: nothing need be copied before the first frame.
-    if (platform_.BackgroundIsBlack()) {
-      show_all_ = false;
-    } else {
-      Show();
-    }
+    Show();
     for (;;) {
       Read();
       if (const auto status = Ending()) {
@@ -253,7 +229,9 @@ class EventLoop {
       // The batch is what had come by now; what comes while it is drawn is the next one.
       const std::size_t batch = backlog_.size();
       while (next_ < batch) {
-        Handle(backlog_[next_++]);
+        // A copy: handling it may read the display, which adds to the backlog.
+        const Input input = backlog_[next_++];
+        Handle(input);
         if (const auto status = Ending()) {
           return *status;
         }
@@ -267,38 +245,18 @@ class EventLoop {
       if (next_ == backlog_.size()) {
         backlog_.clear();
         next_ = 0;
-        AtRest();
-        Sleep();
+        if (backlog_.capacity() > BacklogRoomWorthFreeing) {
+          backlog_.shrink_to_fit();
+        }
+        platform_.Sleep(quit_.Descriptor());
       }
     }
-  }
-
-  // Sleeps until the display or a signal has something: no timer is armed.
-  void Sleep() {
-    if (waits_itself_) {
-      platform_.WaitForEvents(quit_.Descriptor());
-      return;
-    }
-    SDL_Event event;
-    SDL_WaitEvent(&event);
-    wake_queued_ = false;
-  }
-
-  // A flood has been handled and shown: what holding its backlog took goes back to the system.
-  void AtRest() {
-    if (frames_ - frames_at_rest_ >= BacklogWorthFreeing) {
-      platform_.ReleaseEventMemory();
-    }
-    if (backlog_.capacity() > BacklogRoomWorthFreeing) {
-      backlog_.shrink_to_fit();
-    }
-    frames_at_rest_ = frames_;
   }
 
   void Handle(const Input& input) {
     switch (input.kind) {
       case Input::Kind::Quit:
-        status_ = platform_.DisplayLost() ? LostDisplay() : 0;
+        status_ = platform_.QuitStatus();
         return;
       case Input::Kind::Exposed:
         ShowAllNext();
@@ -309,25 +267,16 @@ class EventLoop {
         ShowAllNext();
         MeasureScreen();
         break;
-      case Input::Kind::DeviceMotion:
-        gate_.DeviceMoved();
-        break;
       case Input::Kind::ScreenChange:
         MeasureScreen();
         break;
       case Input::Kind::Motion:
-        // The window appearing or moving under a resting pointer is not a move of the sun.
-        if (gate_.Moved(input.x, input.y)) {
-          Frame();
-          form_.Form_MouseMove(input.code, input.shift, static_cast<float>(input.x),
-                               static_cast<float>(input.y));
-        }
+        Frame();
+        form_.Form_MouseMove(input.code, input.shift, input.x, input.y);
         break;
       case Input::Kind::Press:
-        gate_.Pressed(input.x, input.y);
         Frame();
-        form_.Form_MouseDown(input.code, input.shift, static_cast<float>(input.x),
-                             static_cast<float>(input.y));
+        form_.Form_MouseDown(input.code, input.shift, input.x, input.y);
         break;
       case Input::Kind::Key:
         form_.Form_KeyPress(input.code);
@@ -338,30 +287,15 @@ class EventLoop {
     }
   }
 
-  static int LostDisplay() {
-    std::fputs("sunmirrors: lost the connection to the display\n", stderr);
-    return 1;
-  }
-
   void Frame() {
     platform_.BeforeDrawing();
     ++frames_;
     drawn_ = true;
-    if (gate_.Live() && !device_motion_dropped_) {
-      // Only the gate needed the device's own motion: without it the display sends half as
-      // many events under a flood.
-      platform_.StopDeviceMotion();
-      device_motion_dropped_ = true;
-    }
   }
 
-  // The whole canvas goes to the window next time, unless the window's own background already
-  // shows it: before the first frame the canvas is black.
   void ShowAllNext() {
-    if (frames_ > 0 || !platform_.BackgroundIsBlack()) {
-      show_all_ = true;
-      drawn_ = true;
-    }
+    show_all_ = true;
+    drawn_ = true;
   }
 
   void MeasureScreen() {
@@ -378,10 +312,11 @@ class EventLoop {
     CanvasSurface& canvas = surface_.Canvas();
     std::vector<SDL_Rect> changed = canvas.TakeChangedTiles();
     if (show_all_) {
-      changed = {{0, 0, canvas.Width(), canvas.Height()}};
+      platform_.PresentWhole(canvas.Pixels());
       show_all_ = false;
+    } else {
+      platform_.Present(canvas.Pixels(), changed);
     }
-    platform_.Present(canvas.Pixels(), changed);
     drawn_ = false;
     // Where the compositor has not asked for a frame yet, it is committed once it does.
     present_pending_ = platform_.PresentPending(canvas.Pixels());
@@ -391,21 +326,18 @@ class EventLoop {
   Platform& platform_;
   ScaledSurface& surface_;  // Form1 owns it
   Form1& form_;
-  PointerGate gate_;
   QuitListener quit_;
-  bool waits_itself_;  // sleeps on the display's connection, not in SDL's wait
-  Uint32 wake_;        // the event type that ends SDL's wait
+  SDL_ThreadID thread_;  // the loop's, which alone touches the backlog
+  Uint32 wake_;          // the event type that ends SDL's wait
   std::vector<Input> backlog_;
   std::size_t next_ = 0;  // the first input of the backlog not yet handled
   Clock::time_point last_read_{};
-  std::optional<int> status_;         // set once the program is to end
-  std::uint64_t frames_ = 0;          // pointer events handed to Form1
-  std::uint64_t frames_at_rest_ = 0;  // frames_ when the loop last went to sleep
-  bool drawn_ = false;                // something not yet shown was drawn
-  bool present_pending_ = false;      // shown, but kept until the compositor asks for a frame
+  std::optional<int> status_;     // set once the program is to end
+  std::uint64_t frames_ = 0;      // pointer events handed to Form1
+  bool drawn_ = false;            // something not yet shown was drawn
+  bool present_pending_ = false;  // shown, but kept until the compositor asks for a frame
   bool show_all_ = true;
   bool wake_queued_ = false;
-  bool device_motion_dropped_ = false;
 };
 
 }  // namespace

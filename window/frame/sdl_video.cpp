@@ -1,10 +1,10 @@
 #include "window/frame/sdl_video.h"
 
-#include <SDL.h>
+#include <SDL3/SDL.h>
 
 #include <stdexcept>
 
-#include "window/frame/printable.h"
+#include "window/platform/printable.h"
 
 namespace sunmirrors {
 
@@ -19,9 +19,9 @@ SdlVideo::SdlVideo(const DisplayChoice& choice) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   std::string failure = choice.failure;
   for (const std::string& driver : choice.drivers) {
-    // Over SDL_VIDEODRIVER too, which SDL would otherwise prefer to the choice.
-    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver.c_str(), SDL_HINT_OVERRIDE);
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+    // Over SDL_VIDEO_DRIVER too, which SDL would otherwise prefer to the choice.
+    SDL_SetHintWithPriority(SDL_HINT_VIDEO_DRIVER, driver.c_str(), SDL_HINT_OVERRIDE);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO)) {
       const char* current = SDL_GetCurrentVideoDriver();
       if (current != nullptr && current == driver) {
         driver_ = current;

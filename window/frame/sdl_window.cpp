@@ -9,17 +9,33 @@ namespace {
 
 constexpr const char* Caption = "Form1";
 
-}  // namespace
-
 // Resizable, so that a window manager may fit it to a monitor of another size.
-SdlWindow::SdlWindow(std::unique_ptr<Platform> platform) : platform_(std::move(platform)) {
-  const SDL_Rect area = platform_->StartArea();
-  window_ = SDL_CreateWindow(Caption, area.x, area.y, area.w, area.h,
-                             SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_RESIZABLE |
-                                 SDL_WINDOW_SKIP_TASKBAR | platform_->WindowFlags());
-  if (window_ == nullptr) {
+SDL_Window* MakeWindow(const Platform& platform) {
+  const SDL_Rect area = platform.StartArea();
+  const SDL_PropertiesID wanted = SDL_CreateProperties();
+  if (wanted == 0) {
     throw std::runtime_error(std::string("cannot make the window: ") + SDL_GetError());
   }
+  SDL_SetStringProperty(wanted, SDL_PROP_WINDOW_CREATE_TITLE_STRING, Caption);
+  SDL_SetNumberProperty(wanted, SDL_PROP_WINDOW_CREATE_X_NUMBER, area.x);
+  SDL_SetNumberProperty(wanted, SDL_PROP_WINDOW_CREATE_Y_NUMBER, area.y);
+  SDL_SetNumberProperty(wanted, SDL_PROP_WINDOW_CREATE_WIDTH_NUMBER, area.w);
+  SDL_SetNumberProperty(wanted, SDL_PROP_WINDOW_CREATE_HEIGHT_NUMBER, area.h);
+  SDL_SetNumberProperty(wanted, SDL_PROP_WINDOW_CREATE_FLAGS_NUMBER,
+                        static_cast<Sint64>(SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS |
+                                            SDL_WINDOW_RESIZABLE | platform.WindowFlags()));
+  SDL_Window* window = SDL_CreateWindowWithProperties(wanted);
+  SDL_DestroyProperties(wanted);
+  if (window == nullptr) {
+    throw std::runtime_error(std::string("cannot make the window: ") + SDL_GetError());
+  }
+  return window;
+}
+
+}  // namespace
+
+SdlWindow::SdlWindow(std::unique_ptr<Platform> platform)
+    : platform_(std::move(platform)), window_(MakeWindow(*platform_)) {
   try {
     platform_->Attach(*window_);
   } catch (...) {

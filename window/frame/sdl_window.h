@@ -2,9 +2,8 @@
 // placed and shown by the display's platform.
 #pragma once
 
-#include <SDL.h>
+#include <SDL3/SDL.h>
 
-#include <cstdint>
 #include <memory>
 
 #include "window/platform/platform.h"
@@ -23,7 +22,6 @@ class SdlWindow {
   SdlWindow& operator=(SdlWindow&&) = delete;
 
   void Show() { platform_->Show(); }
-  std::uint32_t Id() const { return SDL_GetWindowID(window_); }
   Platform& Display() { return *platform_; }
   const Platform& Display() const { return *platform_; }
   // The size in the desktop's pixels, the unit pointer positions come in: logical pixels on a

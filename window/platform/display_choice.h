@@ -13,7 +13,8 @@ struct DisplayChoice {
 };
 
 // X11 where DISPLAY is set and its server takes a connection, then Wayland where WAYLAND_DISPLAY
-// is set and the compositor has a seat; SDL_VIDEODRIVER may name one of the two. Throws
+// is set and the compositor has a seat; SDL_VIDEO_DRIVER (or
+// SDL_VIDEODRIVER) may name one of the two. Throws
 // std::runtime_error when the environment names no display, or a driver that shows no window.
 // Call before other threads start: it may set the environment for X11.
 DisplayChoice ChooseDisplay();

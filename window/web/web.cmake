@@ -23,8 +23,8 @@ add_library(sunmirrors_canvas STATIC window/canvas/canvas_surface.cpp window/can
                                      window/canvas/scaled_surface.cpp
                                      window/web/page_surface.cpp)
 target_include_directories(sunmirrors_canvas PUBLIC ${PROJECT_SOURCE_DIR})
-target_link_libraries(sunmirrors_canvas PUBLIC sunmirrors_surface SDL2::SDL2-static
-                                               SDL2_ttf::SDL2_ttf-static)
+target_link_libraries(sunmirrors_canvas PUBLIC sunmirrors_surface SDL3::SDL3-static
+                                               SDL3_ttf::SDL3_ttf-static)
 
 # Only the glyphs the program prints, so the font adds a few kilobytes, not hundreds.
 include(cmake/printed_font.cmake)

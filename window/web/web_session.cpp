@@ -1,6 +1,6 @@
 #include "window/web/web_session.h"
 
-#include <SDL.h>
+#include <SDL3/SDL.h>
 
 #include <algorithm>
 #include <utility>
@@ -62,7 +62,7 @@ const ShownPixels& WebSession::Show() {
   rects_.clear();
   for (const SDL_Rect& rect : changed) {
     SDL_Rect shown{0, 0, 0, 0};
-    if (SDL_IntersectRect(&rect, &visible, &shown) == SDL_TRUE) {
+    if (SDL_GetRectIntersection(&rect, &visible, &shown)) {
       rects_.push_back({shown.x, shown.y, shown.w, shown.h});
     }
   }

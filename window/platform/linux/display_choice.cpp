@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "window/frame/printable.h"
+#include "window/platform/printable.h"
 #include "window/platform/wayland/wayland_seat.h"
 #include "window/platform/x11/x11_probe.h"
 
@@ -50,11 +50,14 @@ std::string CannotOpen(const std::string& driver, const std::string& reason) {
 
 DisplayChoice ChooseDisplay() {
   std::vector<std::string> wanted;
-  if (const char* chosen = Setting("SDL_VIDEODRIVER")) {
+  // SDL reads its own name for the setting first, then the older one.
+  const char* variable =
+      Setting("SDL_VIDEO_DRIVER") != nullptr ? "SDL_VIDEO_DRIVER" : "SDL_VIDEODRIVER";
+  if (const char* chosen = Setting(variable)) {
     // Left to itself SDL would fall back to an offscreen driver, and the program would run
     // invisibly instead of saying there is no display.
     if (!ShowsWindows(chosen)) {
-      throw std::runtime_error("SDL_VIDEODRIVER=" + Printable(chosen) +
+      throw std::runtime_error(std::string(variable) + "=" + Printable(chosen) +
                                " shows no window: unset it, or set it to x11 or wayland");
     }
     wanted.emplace_back(chosen);

@@ -13,14 +13,13 @@ pkg_check_modules(WaylandClient REQUIRED IMPORTED_TARGET wayland-client)
 # MIT-SHM through xcb: the canvas lives in memory the X server copies from.
 pkg_check_modules(XcbShm REQUIRED IMPORTED_TARGET xcb-shm x11-xcb)
 # Wayland's shared-memory present, also the Wayland floor client's.
-add_library(sunmirrors_wayland_shm STATIC wayland/wayland_shm_present.cpp wayland/wayland_shm_offer.cpp
-                                          wayland/sdl_wayland_damage.cpp)
+add_library(sunmirrors_wayland_shm STATIC wayland/wayland_shm_present.cpp wayland/wayland_shm_offer.cpp)
 target_include_directories(sunmirrors_wayland_shm PUBLIC ${PROJECT_SOURCE_DIR})
-target_link_libraries(sunmirrors_wayland_shm PUBLIC SDL2::SDL2 PRIVATE PkgConfig::WaylandClient)
+target_link_libraries(sunmirrors_wayland_shm PUBLIC SDL3::SDL3 PRIVATE PkgConfig::WaylandClient)
 # X11's shared-memory canvas, also the canvas floor client's.
 add_library(sunmirrors_x11_framebuffer STATIC x11/x11_framebuffer.cpp)
 target_include_directories(sunmirrors_x11_framebuffer PUBLIC ${PROJECT_SOURCE_DIR})
-target_link_libraries(sunmirrors_x11_framebuffer PUBLIC SDL2::SDL2 PRIVATE X11::X11 PkgConfig::XcbShm)
+target_link_libraries(sunmirrors_x11_framebuffer PUBLIC SDL3::SDL3 PRIVATE X11::X11 PkgConfig::XcbShm)
 # kwin's org_kde_plasma_shell keeps a Wayland window off Plasma's task bar; its client code is
 # generated from the protocol's XML at build time.
 enable_language(C)
@@ -37,33 +36,21 @@ add_custom_command(
   DEPENDS ${plasma_shell_xml} VERBATIM)
 add_library(sunmirrors_plasma_shell_protocol STATIC ${protocols}/plasma-shell-protocol.c
                                                     ${protocols}/plasma-shell-client-protocol.h)
-# A system header to the compilers and clang-tidy: generated code, not this project's.
+# A system header to the compilers and clang-tidy, and no warnings as errors: generated code, not
+# this project's.
 target_include_directories(sunmirrors_plasma_shell_protocol SYSTEM PUBLIC ${protocols})
+set_target_properties(sunmirrors_plasma_shell_protocol PROPERTIES COMPILE_WARNING_AS_ERROR OFF)
 target_link_libraries(sunmirrors_plasma_shell_protocol PUBLIC PkgConfig::WaylandClient)
 target_sources(sunmirrors_window PRIVATE
                linux/platform_choice.cpp linux/display_choice.cpp linux/quit_signals.cpp
                linux/display_loss.cpp linux/failure_report.cpp
                x11/x11_platform.cpp x11/x11_loss.cpp x11/x11_probe.cpp x11/x11_screen.cpp
-               x11/x11_event_memory.cpp x11/x11_presence.cpp
+               x11/x11_presence.cpp
                wayland/wayland_platform.cpp wayland/wayland_seat.cpp wayland/wayland_connection.cpp
-               wayland/wayland_present.cpp wayland/wayland_plasma_shell.cpp
-               wayland/wayland_window_flags.cpp wayland/wayland_reader.cpp)
+               wayland/wayland_plasma_shell.cpp wayland/wayland_reader.cpp)
 target_link_libraries(sunmirrors_window PUBLIC sunmirrors_wayland_shm sunmirrors_x11_framebuffer
                                         PRIVATE X11::X11 X11::Xrandr X11::Xi X11::Xext
                                                 PkgConfig::WaylandClient PkgConfig::XcbShm
                                                 sunmirrors_plasma_shell_protocol)
 target_sources(sunmirrors_canvas PRIVATE linux/font_find.cpp)
 target_link_libraries(sunmirrors_canvas PRIVATE Fontconfig::Fontconfig)
-# A Vulkan loader without drivers, which SDL loads for a Wayland window without EGL; beside the
-# program in the build tree, in a folder of the program's own once installed.
-include(GNUInstallDirs)
-add_library(sunmirrors_vulkan_stand_in MODULE wayland/vulkan_stand_in.cpp)
-set_target_properties(sunmirrors_vulkan_stand_in PROPERTIES CXX_VISIBILITY_PRESET hidden
-                      LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
-set(stand_in $<TARGET_FILE_NAME:sunmirrors_vulkan_stand_in>)
-cmake_path(RELATIVE_PATH CMAKE_INSTALL_LIBDIR BASE_DIRECTORY ${CMAKE_INSTALL_BINDIR}
-           OUTPUT_VARIABLE stand_in_folder)
-target_compile_definitions(sunmirrors_window PRIVATE SUNMIRRORS_STAND_IN_NAME="${stand_in}"
-    SUNMIRRORS_STAND_IN_INSTALLED="${stand_in_folder}/sunmirrors/${stand_in}")
-install(TARGETS sunmirrors_vulkan_stand_in LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/sunmirrors)
-add_dependencies(sunmirrors_window sunmirrors_vulkan_stand_in)

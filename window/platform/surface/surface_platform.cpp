@@ -1,22 +1,22 @@
 #include "window/platform/surface/surface_platform.h"
 
+#include <cmath>
 #include <stdexcept>
 #include <string>
 
 namespace sunmirrors {
 
 SDL_Rect MonitorUnderPointer() {
-  SDL_Point pointer{0, 0};
+  SDL_FPoint pointer{0, 0};
   SDL_GetGlobalMouseState(&pointer.x, &pointer.y);
-  const int monitors = SDL_GetNumVideoDisplays();
-  for (int i = 0; i < monitors; ++i) {
-    SDL_Rect bounds{0, 0, 0, 0};
-    if (SDL_GetDisplayBounds(i, &bounds) == 0 && SDL_PointInRect(&pointer, &bounds) == SDL_TRUE) {
-      return bounds;
-    }
+  const SDL_Point at{static_cast<int>(std::floor(pointer.x)),
+                     static_cast<int>(std::floor(pointer.y))};
+  SDL_DisplayID display = SDL_GetDisplayForPoint(&at);
+  if (display == 0) {
+    display = SDL_GetPrimaryDisplay();
   }
   SDL_Rect bounds{0, 0, 0, 0};
-  if (SDL_GetDisplayBounds(0, &bounds) != 0) {
+  if (display == 0 || !SDL_GetDisplayBounds(display, &bounds)) {
     throw std::runtime_error(std::string("the display has no size: ") + SDL_GetError());
   }
   return bounds;
@@ -24,19 +24,19 @@ SDL_Rect MonitorUnderPointer() {
 
 SurfacePlatform::SurfacePlatform() : area_(MonitorUnderPointer()) {}
 
-// Full screen over the monitor the window is made on; its buffer has the monitor's own pixels
-// where the desktop scales, and the canvas fills it.
-Uint32 SurfacePlatform::WindowFlags() const {
-  return SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_ALLOW_HIGHDPI;
+// Full screen over the monitor the window is made on, and off the task bar; its buffer has the
+// monitor's own pixels where the desktop scales, and the canvas fills it.
+SDL_WindowFlags SurfacePlatform::WindowFlags() const {
+  return SDL_WINDOW_FULLSCREEN | SDL_WINDOW_HIGH_PIXEL_DENSITY | SDL_WINDOW_UTILITY;
 }
 
 void SurfacePlatform::Show() {
   // Read before the window shows: a move made after that reaches a place other than this one.
-  SDL_Point pointer{0, 0};
+  SDL_FPoint pointer{0, 0};
   SDL_Point origin{0, 0};
   SDL_GetGlobalMouseState(&pointer.x, &pointer.y);
   SDL_GetWindowPosition(window_, &origin.x, &origin.y);
-  rest_ = SDL_Point{pointer.x - origin.x, pointer.y - origin.y};
+  gate_.RestsAt(pointer.x - static_cast<float>(origin.x), pointer.y - static_cast<float>(origin.y));
   SDL_ShowWindow(window_);
   SDL_RaiseWindow(window_);
 }
@@ -45,6 +45,19 @@ SDL_Point SurfacePlatform::ScreenSize() const {
   SDL_Point size{0, 0};
   SDL_GetWindowSize(window_, &size.x, &size.y);
   return size;
+}
+
+bool SurfacePlatform::Moves(const Input& pointer) {
+  if (pointer.kind == Input::Kind::Press) {
+    gate_.Pressed(pointer.x, pointer.y);
+    return true;
+  }
+  return gate_.Moved(pointer.x, pointer.y);
+}
+
+void SurfacePlatform::Sleep(int /*quit*/) {
+  SDL_Event event;
+  SDL_WaitEvent(&event);
 }
 
 }  // namespace sunmirrors

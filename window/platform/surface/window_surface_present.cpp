@@ -7,23 +7,25 @@ namespace sunmirrors {
 namespace {
 
 // Whether the two formats place red, green and blue in the same bits of the same 32-bit pixel.
-bool SameColourBits(const SDL_PixelFormat& a, const SDL_PixelFormat& b) {
-  return a.BytesPerPixel == 4 && b.BytesPerPixel == 4 && a.Rmask == b.Rmask && a.Gmask == b.Gmask &&
-         a.Bmask == b.Bmask;
+bool SameColourBits(SDL_PixelFormat a, SDL_PixelFormat b) {
+  const SDL_PixelFormatDetails* first = SDL_GetPixelFormatDetails(a);
+  const SDL_PixelFormatDetails* second = SDL_GetPixelFormatDetails(b);
+  return first != nullptr && second != nullptr && first->bytes_per_pixel == 4 &&
+         second->bytes_per_pixel == 4 && first->Rmask == second->Rmask &&
+         first->Gmask == second->Gmask && first->Bmask == second->Bmask;
 }
 
 }  // namespace
 
-SDL_Surface& WindowSurfacePresent::Source(SDL_Surface& canvas, const SDL_PixelFormat& shown) {
-  if (canvas.format->format == shown.format || !SameColourBits(*canvas.format, shown)) {
+SDL_Surface& WindowSurfacePresent::Source(SDL_Surface& canvas, SDL_PixelFormat shown) {
+  if (canvas.format == shown || !SameColourBits(canvas.format, shown)) {
     return canvas;
   }
   // SDL converts every pixel between the canvas's ARGB and Windows' XRGB otherwise: 0.25 ms of
   // a frame's 34 rectangles at 1280x720 under Wine, against a copy's few microseconds.
   if (!view_ || view_->pixels != canvas.pixels || view_->w != canvas.w || view_->h != canvas.h ||
-      view_->pitch != canvas.pitch || view_->format->format != shown.format) {
-    view_.reset(SDL_CreateRGBSurfaceWithFormatFrom(canvas.pixels, canvas.w, canvas.h, 32,
-                                                   canvas.pitch, shown.format));
+      view_->pitch != canvas.pitch || view_->format != shown) {
+    view_.reset(SDL_CreateSurfaceFrom(canvas.w, canvas.h, shown, canvas.pixels, canvas.pitch));
     if (!view_) {
       return canvas;
     }
@@ -39,14 +41,14 @@ void WindowSurfacePresent::Present(SDL_Window& window, SDL_Surface& canvas,
     throw std::runtime_error(std::string("cannot show the window: ") + SDL_GetError());
   }
   SDL_SetSurfaceBlendMode(&canvas, SDL_BLENDMODE_NONE);
-  SDL_Surface& source = Source(canvas, *shown->format);
+  SDL_Surface& source = Source(canvas, shown->format);
+  const SDL_Rect whole{0, 0, shown->w, shown->h};
   shown_.clear();
   for (const SDL_Rect& rect : rects) {
-    SDL_Rect from = rect;
-    SDL_Rect to = rect;
-    SDL_BlitSurface(&source, &from, shown, &to);
-    if (SDL_RectEmpty(&to) == SDL_FALSE) {
-      shown_.push_back(to);
+    SDL_Rect part{0, 0, 0, 0};
+    if (SDL_GetRectIntersection(&rect, &whole, &part) &&
+        SDL_BlitSurface(&source, &part, shown, &part)) {
+      shown_.push_back(part);
     }
   }
   if (!shown_.empty()) {

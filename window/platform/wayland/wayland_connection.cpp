@@ -1,26 +1,25 @@
 #include "window/platform/wayland/wayland_connection.h"
 
-#include <SDL_syswm.h>
 #include <poll.h>
 #include <wayland-client.h>
 
 #include <array>
+#include <stdexcept>
 
 namespace sunmirrors {
 
-std::optional<WaylandConnection> WaylandConnection::Of(SDL_Window* window) {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window, &info) == SDL_FALSE || info.subsystem != SDL_SYSWM_WAYLAND ||
-      info.info.wl.display == nullptr) {
-    return std::nullopt;
+WaylandConnection WaylandConnection::Of(SDL_Window& window) {
+  auto* display = static_cast<wl_display*>(SDL_GetPointerProperty(
+      SDL_GetWindowProperties(&window), SDL_PROP_WINDOW_WAYLAND_DISPLAY_POINTER, nullptr));
+  if (display == nullptr) {
+    throw std::runtime_error("cannot show the window: SDL's window is not a Wayland one");
   }
-  return WaylandConnection(info.info.wl.display);
+  return WaylandConnection(display);
 }
 
 void WaylandConnection::WaitForEvents(int also, int woken) const {
-  // Refused while events read by someone else (the reader, the GL driver's own round trips)
-  // wait in the queue: SDL is then to handle them now.
+  // Refused while events read by someone else (the reader) wait in the queue: SDL is then to
+  // handle them now.
   if (wl_display_prepare_read(display_) != 0) {
     return;
   }

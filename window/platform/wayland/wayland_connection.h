@@ -1,9 +1,7 @@
 // SDL's own connection to a Wayland compositor, slept on by the program and checked for its loss.
 #pragma once
 
-#include <SDL.h>
-
-#include <optional>
+#include <SDL3/SDL.h>
 
 struct wl_display;
 
@@ -11,8 +9,8 @@ namespace sunmirrors {
 
 class WaylandConnection {
  public:
-  // Nullopt when SDL's window is not a Wayland one.
-  static std::optional<WaylandConnection> Of(SDL_Window* window);
+  // Throws std::runtime_error when SDL's window is not a Wayland one.
+  static WaylandConnection Of(SDL_Window& window);
 
   // Sends what is waiting to go out, then sleeps until the compositor has sent events or the
   // other descriptor is readable; at once when events already wait to be handled. Where a

@@ -1,6 +1,5 @@
 #include "window/platform/wayland/wayland_plasma_shell.h"
 
-#include <SDL_syswm.h>
 #include <wayland-client.h>
 
 #include <algorithm>
@@ -37,12 +36,14 @@ constexpr wl_registry_listener RegistryListener{OnGlobal, OnGlobalRemove};
 }  // namespace
 
 void SkipPlasmaTaskbar(SDL_Window* window) {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_WAYLAND) {
+  const SDL_PropertiesID properties = SDL_GetWindowProperties(window);
+  auto* display = static_cast<wl_display*>(
+      SDL_GetPointerProperty(properties, SDL_PROP_WINDOW_WAYLAND_DISPLAY_POINTER, nullptr));
+  auto* window_surface = static_cast<wl_surface*>(
+      SDL_GetPointerProperty(properties, SDL_PROP_WINDOW_WAYLAND_SURFACE_POINTER, nullptr));
+  if (display == nullptr || window_surface == nullptr) {
     return;
   }
-  wl_display* display = info.info.wl.display;
   wl_event_queue* queue = wl_display_create_queue(display);
   // A registry of its own, answered on this queue only.
   auto* wrapper = static_cast<wl_display*>(wl_proxy_create_wrapper(display));
@@ -53,8 +54,7 @@ void SkipPlasmaTaskbar(SDL_Window* window) {
   wl_registry_add_listener(registry, &RegistryListener, &found);
   wl_display_roundtrip_queue(display, queue);
   if (found.shell != nullptr) {
-    org_kde_plasma_surface* surface =
-        org_kde_plasma_shell_get_surface(found.shell, info.info.wl.surface);
+    org_kde_plasma_surface* surface = org_kde_plasma_shell_get_surface(found.shell, window_surface);
     org_kde_plasma_surface_set_skip_taskbar(surface, 1);
     if (found.version >= ORG_KDE_PLASMA_SURFACE_SET_SKIP_SWITCHER_SINCE_VERSION) {
       org_kde_plasma_surface_set_skip_switcher(surface, 1);

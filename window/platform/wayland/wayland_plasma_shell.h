@@ -1,7 +1,7 @@
 // Keeps the window off Plasma's task bar and window switcher under kwin on Wayland.
 #pragma once
 
-#include <SDL.h>
+#include <SDL3/SDL.h>
 
 namespace sunmirrors {
 

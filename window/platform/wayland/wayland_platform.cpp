@@ -1,17 +1,18 @@
 #include "window/platform/wayland/wayland_platform.h"
 
+#include <cstdio>
 #include <stdexcept>
 #include <string>
 
 #include "window/platform/wayland/wayland_plasma_shell.h"
-#include "window/platform/wayland/wayland_window_flags.h"
 
 namespace sunmirrors {
 namespace {
 
 SDL_Rect FirstDisplay() {
   SDL_Rect bounds{0, 0, 0, 0};
-  if (SDL_GetDisplayBounds(0, &bounds) != 0) {
+  const SDL_DisplayID display = SDL_GetPrimaryDisplay();
+  if (display == 0 || !SDL_GetDisplayBounds(display, &bounds)) {
     throw std::runtime_error(std::string("the display has no size: ") + SDL_GetError());
   }
   return bounds;
@@ -22,42 +23,32 @@ SDL_Rect FirstDisplay() {
 WaylandPlatform::WaylandPlatform() : area_(FirstDisplay()) {}
 
 WaylandPlatform::~WaylandPlatform() {
-  reader_.reset();    // before what its events are for
-  renderer_.reset();  // both belong to the window
-  shm_.reset();
+  reader_.reset();  // before what its events are for
+  shm_.reset();     // belongs to the window
 }
 
-// The window's buffer has the output's resolution and the program fills it. SDL 2.26's Wayland
-// driver makes every window that is not a Vulkan one an OpenGL one (it loads EGL, 50 MB of it with
-// Mesa); where the compositor takes shared memory the window is a Vulkan one instead, else an
-// OpenGL one for the renderer that stands in.
-Uint32 WaylandPlatform::WindowFlags() const {
-  return SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_ALLOW_HIGHDPI | WaylandWindowFlags();
+// The window's buffer has the output's resolution and the program fills it; SDL draws nothing
+// into it and loads no graphics library for it.
+SDL_WindowFlags WaylandPlatform::WindowFlags() const {
+  return SDL_WINDOW_FULLSCREEN | SDL_WINDOW_HIGH_PIXEL_DENSITY;
 }
 
 void WaylandPlatform::Attach(SDL_Window& window) {
   window_ = &window;
-  connection_ = WaylandConnection::Of(&window);
+  connection_ = WaylandConnection::Of(window);
+  shm_ = WaylandShmPresent::For(window);
+  if (!shm_) {
+    throw std::runtime_error(
+        "cannot show the window: the compositor takes no shared memory in "
+        "32-bit xRGB");
+  }
 }
 
 void WaylandPlatform::Show() {
-  if (connection_) {
-    reader_ = std::make_unique<WaylandReader>(connection_->Display());
-  }
+  reader_ = std::make_unique<WaylandReader>(connection_->Display());
   SDL_ShowWindow(window_);
   SDL_RaiseWindow(window_);
-  SkipPlasmaTaskbar(window_);  // SDL's flag reaches no task bar on Wayland
-  // The renderer only where the compositor refuses the canvas's pixels in shared memory.
-  shm_ = WaylandShmPresent::For(window_);
-  if (shm_) {
-    return;
-  }
-  // SDL would make a Vulkan window again, hidden, for a renderer: better one line than a window
-  // that never shows.
-  if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_VULKAN) != 0) {
-    throw std::runtime_error("cannot show the window: the compositor's shared memory failed");
-  }
-  renderer_ = std::make_unique<WaylandPresent>(window_);
+  SkipPlasmaTaskbar(window_);  // nothing of SDL's keeps a Wayland window off a task bar
 }
 
 SDL_Point WaylandPlatform::ScreenSize() const {
@@ -66,28 +57,38 @@ SDL_Point WaylandPlatform::ScreenSize() const {
   return size;
 }
 
-void WaylandPlatform::Present(SDL_Surface& canvas, const std::vector<SDL_Rect>& rects) {
-  if (shm_) {
-    shm_->Present(canvas, rects);
-  } else if (renderer_) {
-    renderer_->Present(canvas, rects);
+bool WaylandPlatform::Moves(const Input& pointer) {
+  if (pointer.kind == Input::Kind::Press) {
+    gate_.Pressed(pointer.x, pointer.y);
+    return true;
   }
+  return gate_.Moved(pointer.x, pointer.y);
+}
+
+void WaylandPlatform::Present(SDL_Surface& canvas, const std::vector<SDL_Rect>& rects) {
+  shm_->Present(canvas, rects);
 }
 
 void WaylandPlatform::BeforeDrawing() {
   // The reader reads the connection already; reading here too would make each frame wait for it.
-  if (shm_ && !reader_) {
+  if (!reader_) {
     shm_->ReadArrived();
   }
 }
 
-void WaylandPlatform::WaitForEvents(int also) const {
-  if (connection_) {
-    connection_->WaitForEvents(also, reader_ ? reader_->Descriptor() : -1);
-  }
+void WaylandPlatform::Sleep(int quit) {
+  connection_->WaitForEvents(quit, reader_ ? reader_->Descriptor() : -1);
   if (reader_) {
     reader_->Drain();
   }
+}
+
+int WaylandPlatform::QuitStatus() const {
+  if (!connection_->Lost()) {
+    return 0;
+  }
+  std::fputs("sunmirrors: lost the connection to the display\n", stderr);
+  return 1;
 }
 
 }  // namespace sunmirrors

@@ -6,8 +6,8 @@
 #include <optional>
 
 #include "window/platform/platform.h"
+#include "window/platform/pointer_gate.h"
 #include "window/platform/wayland/wayland_connection.h"
-#include "window/platform/wayland/wayland_present.h"
 #include "window/platform/wayland/wayland_reader.h"
 #include "window/platform/wayland/wayland_shm_present.h"
 
@@ -24,32 +24,38 @@ class WaylandPlatform final : public Platform {
   WaylandPlatform& operator=(WaylandPlatform&&) = delete;
 
   SDL_Rect StartArea() const override { return area_; }
-  Uint32 WindowFlags() const override;
+  SDL_WindowFlags WindowFlags() const override;
+  // Also throws when the compositor takes no shared memory in the canvas's format.
   void Attach(SDL_Window& window) override;
-  // Also makes what presents: shared memory, else a renderer.
   void Show() override;
   // The compositor sizes a full-screen window to its output: the window itself.
   SDL_Point ScreenSize() const override;
+  PixelLender CanvasMemory() const override { return {}; }
 
-  // A present before the compositor asks for the next frame is kept until PresentPending.
-  void Present(SDL_Surface& canvas, const std::vector<SDL_Rect>& rects) override;
-  bool PresentPending(SDL_Surface& canvas) override { return shm_ && shm_->PresentPending(canvas); }
+  // A new output size or scale comes as the window's.
+  void Listen(InputSink* /*sink*/) override {}
+  // A full-screen surface never moves under the pointer: a motion away from where the pointer was
+  // first seen is a move.
+  bool Moves(const Input& pointer) override;
   // Without the reader, reads what the compositor sent meanwhile, so that a flood never backs up
   // there.
   void BeforeDrawing() override;
-
-  bool WaitsForEventsItself() const override { return connection_.has_value(); }
-  void WaitForEvents(int also) const override;
+  // A present before the compositor asks for the next frame is kept until PresentPending.
+  void Present(SDL_Surface& canvas, const std::vector<SDL_Rect>& rects) override;
+  // The compositor maps the window, and sends it input, once it has a picture.
+  void PresentWhole(SDL_Surface& canvas) override { Present(canvas, {{0, 0, canvas.w, canvas.h}}); }
+  bool PresentPending(SDL_Surface& canvas) override { return shm_->PresentPending(canvas); }
+  void Sleep(int quit) override;
   // SDL tells of a lost connection as a quit.
-  bool DisplayLost() const override { return connection_ && connection_->Lost(); }
+  int QuitStatus() const override;
 
  private:
   SDL_Rect area_;
   SDL_Window* window_ = nullptr;
   std::optional<WaylandConnection> connection_;
-  std::unique_ptr<WaylandReader> reader_;     // from when the window is shown
-  std::unique_ptr<WaylandShmPresent> shm_;    // made once the window is shown
-  std::unique_ptr<WaylandPresent> renderer_;  // only where the compositor refuses shm_
+  std::unique_ptr<WaylandShmPresent> shm_;
+  std::unique_ptr<WaylandReader> reader_;  // from when the window is shown
+  PointerGate gate_{false};
 };
 
 }  // namespace sunmirrors

@@ -4,7 +4,7 @@
 namespace sunmirrors {
 
 // True when the compositor named by WAYLAND_DISPLAY advertises a wl_seat, or cannot be reached
-// (SDL then says why). SDL 2.26's Wayland driver crashes on a compositor without any seat.
+// (SDL then says why): without one there is no pointer to move the sun.
 bool WaylandOffersSeat();
 
 }  // namespace sunmirrors

@@ -1,6 +1,5 @@
 #include "window/platform/wayland/wayland_shm_present.h"
 
-#include <SDL_syswm.h>
 #include <poll.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -12,7 +11,6 @@
 #include <string>
 #include <utility>
 
-#include "window/platform/wayland/sdl_wayland_damage.h"
 #include "window/platform/wayland/wayland_shm_offer.h"
 
 namespace sunmirrors {
@@ -36,7 +34,7 @@ void Add(std::vector<SDL_Rect>& to, const SDL_Rect& rect) {
   if (to.size() > MostRects) {
     SDL_Rect box = to.front();
     for (const SDL_Rect& r : to) {
-      SDL_UnionRect(&box, &r, &box);
+      SDL_GetRectUnion(&box, &r, &box);
     }
     to = {box};
   }
@@ -44,23 +42,20 @@ void Add(std::vector<SDL_Rect>& to, const SDL_Rect& rect) {
 
 }  // namespace
 
-std::unique_ptr<WaylandShmPresent> WaylandShmPresent::For(SDL_Window* window) {
-  SDL_SysWMinfo info{};
-  SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window, &info) == SDL_FALSE || info.subsystem != SDL_SYSWM_WAYLAND ||
-      info.info.wl.display == nullptr || info.info.wl.surface == nullptr) {
+std::unique_ptr<WaylandShmPresent> WaylandShmPresent::For(SDL_Window& window) {
+  const SDL_PropertiesID properties = SDL_GetWindowProperties(&window);
+  auto* display = static_cast<wl_display*>(
+      SDL_GetPointerProperty(properties, SDL_PROP_WINDOW_WAYLAND_DISPLAY_POINTER, nullptr));
+  auto* surface = static_cast<wl_surface*>(
+      SDL_GetPointerProperty(properties, SDL_PROP_WINDOW_WAYLAND_SURFACE_POINTER, nullptr));
+  if (display == nullptr || surface == nullptr) {
     throw ShowFailure(std::string("not a Wayland window: ") + SDL_GetError());
   }
-  auto present = On(info.info.wl.display, info.info.wl.surface, [window] {
+  return On(display, surface, [&window] {
     SDL_Point size{0, 0};
-    SDL_GetWindowSizeInPixels(window, &size.x, &size.y);
+    SDL_GetWindowSizeInPixels(&window, &size.x, &size.y);
     return size;
   });
-  if (present) {
-    // Else every commit of a few tiles would repaint the whole output.
-    StopSdlWholeWindowDamage(window, info.info.wl.surface);
-  }
-  return present;
 }
 
 std::unique_ptr<WaylandShmPresent> WaylandShmPresent::On(wl_display* display, wl_surface* surface,
@@ -140,11 +135,6 @@ void WaylandShmPresent::ReadArrived() {
     }
   }
   Dispatch();
-}
-
-bool WaylandShmPresent::ReadyToPresent() {
-  Dispatch();
-  return frame_ == nullptr;
 }
 
 void WaylandShmPresent::FreeBuffers() {
@@ -231,7 +221,7 @@ void WaylandShmPresent::CopyBehind(Buffer& to, const SDL_Surface& canvas) const 
   const std::size_t stride = static_cast<std::size_t>(width_) * BytesPerPixel;
   for (const SDL_Rect& rect : to.behind) {
     SDL_Rect part{0, 0, 0, 0};
-    if (SDL_IntersectRect(&rect, &source, &part) == SDL_FALSE) {
+    if (!SDL_GetRectIntersection(&rect, &source, &part)) {
       continue;
     }
     const std::size_t row_bytes = static_cast<std::size_t>(part.w) * BytesPerPixel;
@@ -276,7 +266,7 @@ void WaylandShmPresent::Present(const SDL_Surface& canvas, const std::vector<SDL
   const SDL_Rect whole{0, 0, width_, height_};
   for (const SDL_Rect& rect : rects) {
     SDL_Rect part{0, 0, 0, 0};
-    if (SDL_IntersectRect(&rect, &whole, &part) == SDL_TRUE) {
+    if (SDL_GetRectIntersection(&rect, &whole, &part)) {
       Add(damage_, part);
       for (Buffer& b : buffers_) {
         Add(b.behind, part);

@@ -2,7 +2,7 @@
 // surface, the changed rectangles copied in and damaged, a commit each time the compositor asks.
 #pragma once
 
-#include <SDL.h>
+#include <SDL3/SDL.h>
 
 #include <array>
 #include <cstddef>
@@ -27,10 +27,10 @@ namespace sunmirrors {
 // from its methods, after SDL has read them from the connection.
 class WaylandShmPresent {
  public:
-  // Null where the compositor offers no wl_shm, or not in the canvas's 32-bit xRGB: the window
-  // then shows the canvas through a renderer instead. Throws std::runtime_error when the window
-  // is not a Wayland one or the memory cannot be had.
-  static std::unique_ptr<WaylandShmPresent> For(SDL_Window* window);
+  // Null where the compositor offers no wl_shm in the canvas's 32-bit xRGB, which every
+  // compositor must. Throws std::runtime_error when the window is not a Wayland one or the
+  // memory cannot be had.
+  static std::unique_ptr<WaylandShmPresent> For(SDL_Window& window);
   // The same on a surface of the caller's own, whose buffer size in device pixels `size` tells.
   using PixelSize = std::function<SDL_Point()>;
   static std::unique_ptr<WaylandShmPresent> On(wl_display* display, wl_surface* surface,
@@ -41,9 +41,6 @@ class WaylandShmPresent {
   WaylandShmPresent(WaylandShmPresent&&) = delete;
   WaylandShmPresent& operator=(WaylandShmPresent&&) = delete;
 
-  // Whether a commit now would be shown at the next repaint: the compositor has answered the
-  // last commit's frame callback (or there was none).
-  bool ReadyToPresent();
   // Takes these rectangles of the canvas (device pixels, the buffer's): commits them at once
   // when ready, else keeps them for PresentPending. The buffer has the window's size in device
   // pixels; what the canvas does not cover is black. Throws std::runtime_error on failure.

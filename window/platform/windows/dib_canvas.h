@@ -2,7 +2,7 @@
 // so that a present is one copy, not SDL's two (into its window surface, then into the window).
 #pragma once
 
-#include <SDL.h>
+#include <SDL3/SDL.h>
 #include <windows.h>
 
 #include <memory>

@@ -1,7 +1,7 @@
 // Windows has one display, the system's own: SDL's windows driver, whatever the environment says.
 #include "window/platform/display_choice.h"
 
-#include <SDL.h>
+#include <SDL3/SDL.h>
 
 namespace sunmirrors {
 

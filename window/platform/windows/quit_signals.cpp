@@ -1,6 +1,6 @@
 // Windows' counterpart of the quit signals: the console's Ctrl+C, Ctrl+Break and close, where the
 // program was started from one. The display is the system's own, with no connection to stall.
-#include <SDL.h>
+#include <SDL3/SDL.h>
 #include <windows.h>
 
 #include <atomic>

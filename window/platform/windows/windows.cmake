@@ -19,5 +19,5 @@ add_custom_command(
 # Made in this folder, where the generated file's rule is.
 add_library(sunmirrors_carried_font OBJECT windows/carried_font.cpp ${carried_font_cpp})
 target_include_directories(sunmirrors_carried_font PRIVATE ${PROJECT_SOURCE_DIR})
-target_link_libraries(sunmirrors_carried_font PRIVATE SDL2::SDL2 SDL2_ttf::SDL2_ttf)
+target_link_libraries(sunmirrors_carried_font PRIVATE SDL3::SDL3 SDL3_ttf::SDL3_ttf)
 target_link_libraries(sunmirrors_canvas PRIVATE sunmirrors_carried_font)

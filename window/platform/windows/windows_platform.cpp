@@ -8,7 +8,7 @@ void WindowsPlatform::Attach(SDL_Window& window) {
   window_.Attach(window);
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(&window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_WINDOWS) {
+  if (SDL_GetWindowWMInfo(&window, &info) && info.subsystem == SDL_SYSWM_WINDOWS) {
     shown_ = info.info.win.hdc;
   }
 }

@@ -156,7 +156,7 @@ void X11Framebuffer::Put(const std::vector<SDL_Rect>& rects) {
   const SDL_Rect whole{0, 0, shown_.stride, shown_.height};
   for (const SDL_Rect& rect : rects) {
     SDL_Rect part{0, 0, 0, 0};
-    if (SDL_IntersectRect(&rect, &whole, &part) == SDL_FALSE) {
+    if (!SDL_GetRectIntersection(&rect, &whole, &part)) {
       continue;
     }
     xcb_shm_put_image(connection_, window_, gc_, static_cast<std::uint16_t>(shown_.stride),

@@ -2,7 +2,7 @@
 // and showing a change is a request to copy rectangles of it, answered before the next frame.
 #pragma once
 
-#include <SDL.h>
+#include <SDL3/SDL.h>
 
 #include <cstdint>
 #include <memory>

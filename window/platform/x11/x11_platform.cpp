@@ -1,6 +1,6 @@
 #include "window/platform/x11/x11_platform.h"
 
-#include <SDL_syswm.h>
+#include <X11/Xlib.h>
 
 #include <optional>
 #include <stdexcept>
@@ -13,14 +13,14 @@ namespace sunmirrors {
 namespace {
 
 // The canvas's pixels go to the window straight from shared memory or through SDL's window
-// surface; a display whose pixels are neither (colour-map indices, 10 bits a colour) is refused
-// before the window shows.
+// surface; a display whose pixels are neither (colour-map indices) is refused before the window
+// shows.
 void RefuseUnshownDepth(const X11Screen& screen, bool shares_canvas, SDL_Window& window) {
   if (shares_canvas) {
     return;
   }
   const SDL_Surface* surface = SDL_GetWindowSurface(&window);
-  if (surface != nullptr && SDL_ISPIXELFORMAT_INDEXED(surface->format->format) == SDL_FALSE) {
+  if (surface != nullptr && !SDL_ISPIXELFORMAT_INDEXED(surface->format)) {
     return;
   }
   const std::string why = surface == nullptr ? SDL_GetError() : "its pixels are colour-map indices";
@@ -37,7 +37,7 @@ SDL_Rect MonitorToCover() {
 
 // The window is placed over the monitor and asks the window manager for full screen before it is
 // mapped: SDL's own full-screen request would place it over SDL's display, which spans every
-// monitor that shares a CRTC, and then wait up to 100 ms for a window manager's answer.
+// monitor that shares a CRTC, and then wait for a window manager's answer.
 X11Platform::X11Platform() : area_(MonitorToCover()) {
   EndWhenServerIsLost();
   // The canvas goes to the window as a pixel copy: no GPU context and no driver threads for it.
@@ -45,45 +45,76 @@ X11Platform::X11Platform() : area_(MonitorToCover()) {
 }
 
 X11Platform::~X11Platform() {
+  SDL_SetX11EventHook(nullptr, nullptr);
   framebuffer_.reset();  // before the window it shows in
 }
 
 void X11Platform::Attach(SDL_Window& window) {
   window_ = &window;
-  screen_ = X11Screen::Watch(&window);
-  if (!screen_) {
-    return;
-  }
+  screen_ = X11Screen::Of(window);
   screen_->AskFullScreen();
   screen_->PaintBackgroundBlack();
-  screen_->TakeCoreMotion();
   framebuffer_ = X11Framebuffer::For(screen_->XDisplay(), screen_->XWindow());
   RefuseUnshownDepth(*screen_, framebuffer_ != nullptr, window);
   presence_ = std::make_unique<X11Presence>(screen_->XDisplay(), screen_->XWindow());
+  gate_.emplace(screen_->ReportsDeviceMotion());
+  SDL_SetX11EventHook(Notice, this);
 }
 
 void X11Platform::Show() {
-  if (presence_) {
-    // Esc must work as soon as the window shows, before any click and whatever the window
-    // manager does; the presence takes the focus once the window is mapped.
-    presence_->Show();
-    return;
-  }
-  SDL_ShowWindow(window_);
-  SDL_RaiseWindow(window_);
-}
-
-SDL_Point X11Platform::ScreenSize() const {
-  if (screen_) {
-    return {area_.w, area_.h};
-  }
-  SDL_Point size{0, 0};
-  SDL_GetWindowSize(window_, &size.x, &size.y);
-  return size;
+  // Esc must work as soon as the window shows, before any click and whatever the window manager
+  // does; the presence takes the focus once the window is mapped.
+  presence_->Show();
 }
 
 PixelLender X11Platform::CanvasMemory() const {
   return framebuffer_ ? framebuffer_->Lender() : PixelLender{};
+}
+
+bool X11Platform::Notice(void* self, XEvent* event) {
+  static_cast<X11Platform*>(self)->TakeNotice(*event);
+  return true;  // SDL handles every event as well
+}
+
+void X11Platform::TakeNotice(const XEvent& event) {
+  presence_->TakeNotice(event);
+  if (screen_->IsDeviceMotion(event)) {
+    gate_->DeviceMoved();
+    return;
+  }
+  if (!screen_->IsChange(event)) {
+    return;
+  }
+  // Read again at every notice, the screen's own change too: a tool that sets the CRTC and then
+  // the screen's size sends notices for each, and only the last tells where they end.
+  X11Screen::UpdateConfiguration(event);
+  // The window covers its monitor again at once; the field's screen follows in turn.
+  area_ = screen_->AreaFor(area_);
+  screen_->Cover(area_);
+  if (sink_ != nullptr) {
+    sink_->Add({Input::Kind::ScreenChange});
+  }
+}
+
+bool X11Platform::Moves(const Input& pointer) {
+  if (pointer.kind == Input::Kind::Press) {
+    gate_->Pressed(pointer.x, pointer.y);
+    return true;
+  }
+  return gate_->Moved(pointer.x, pointer.y);
+}
+
+void X11Platform::BeforeDrawing() {
+  drawn_ = true;
+  if (framebuffer_) {
+    framebuffer_->WaitForCopies();
+  }
+  if (gate_->Live() && !device_motion_dropped_) {
+    // Only the gate needed the device's own motion: without it the server sends half as many
+    // events under a flood.
+    screen_->StopDeviceMotion();
+    device_motion_dropped_ = true;
+  }
 }
 
 void X11Platform::Present(SDL_Surface& canvas, const std::vector<SDL_Rect>& rects) {
@@ -94,50 +125,9 @@ void X11Platform::Present(SDL_Surface& canvas, const std::vector<SDL_Rect>& rect
   surface_.Present(*window_, canvas, rects);
 }
 
-void X11Platform::BeforeDrawing() {
-  if (framebuffer_) {
-    framebuffer_->WaitForCopies();
-  }
-}
-
-void X11Platform::WaitForEvents(int also) const {
-  if (screen_) {
-    screen_->WaitForEvents(also);
-  }
-}
-
-bool X11Platform::ReportsDeviceMotion() const {
-  return screen_ && screen_->ReportsDeviceMotion();
-}
-
-bool X11Platform::IsDeviceMotion(const SDL_SysWMmsg& message) const {
-  return screen_ && screen_->IsDeviceMotion(message);
-}
-
-void X11Platform::StopDeviceMotion() {
-  if (screen_) {
-    screen_->StopDeviceMotion();
-  }
-}
-
-bool X11Platform::TakeNotice(const SDL_SysWMmsg& message) {
-  if (presence_ && message.subsystem == SDL_SYSWM_X11) {
-    presence_->TakeNotice(message.msg.x11.event);
-  }
-  if (!screen_ || !screen_->IsChange(message)) {
-    return false;
-  }
-  // Read again at every notice, the screen's own change too: a tool that sets the CRTC and then
-  // the screen's size sends notices for each, and only the last tells where they end.
-  X11Screen::UpdateConfiguration(message);
-  area_ = screen_->AreaFor(area_);
-  screen_->Cover(area_);
-  return true;
-}
-
-void X11Platform::ReleaseEventMemory() const {
-  if (screen_) {
-    screen_->ReleaseEventMemory();
+void X11Platform::PresentWhole(SDL_Surface& canvas) {
+  if (drawn_) {
+    Present(canvas, {{0, 0, canvas.w, canvas.h}});
   }
 }
 

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "window/platform/platform.h"
+#include "window/platform/pointer_gate.h"
 #include "window/platform/surface/window_surface_present.h"
 #include "window/platform/x11/x11_framebuffer.h"
 #include "window/platform/x11/x11_presence.h"
@@ -24,34 +25,42 @@ class X11Platform final : public Platform {
   X11Platform& operator=(X11Platform&&) = delete;
 
   SDL_Rect StartArea() const override { return area_; }
-  Uint32 WindowFlags() const override { return 0; }
+  SDL_WindowFlags WindowFlags() const override { return 0; }
   // Also throws for a display of a depth whose pixels the window cannot be given.
   void Attach(SDL_Window& window) override;
   void Show() override;
-  SDL_Point ScreenSize() const override;
-
+  SDL_Point ScreenSize() const override { return {area_.w, area_.h}; }
   PixelLender CanvasMemory() const override;
-  void Present(SDL_Surface& canvas, const std::vector<SDL_Rect>& rects) override;
+
+  void Listen(InputSink* sink) override { sink_ = sink; }
+  // The server's raw motion of the pointing device tells a move from a window under a resting
+  // pointer.
+  bool Moves(const Input& pointer) override;
   // Where the server shows straight from the canvas: waits until the last present was copied.
   void BeforeDrawing() override;
-
-  bool WaitsForEventsItself() const override { return screen_.has_value(); }
-  void WaitForEvents(int also) const override;
-  bool ReportsDeviceMotion() const override;
-  bool IsDeviceMotion(const SDL_SysWMmsg& message) const override;
-  void StopDeviceMotion() override;
-  // The window's mapping and focus, a window manager that comes or goes, RandR's changes.
-  bool TakeNotice(const SDL_SysWMmsg& message) override;
-  void ReleaseEventMemory() const override;
-  bool BackgroundIsBlack() const override { return screen_.has_value(); }
+  void Present(SDL_Surface& canvas, const std::vector<SDL_Rect>& rects) override;
+  // Nothing before the first frame: the server paints the window's background black.
+  void PresentWhole(SDL_Surface& canvas) override;
+  bool PresentPending(SDL_Surface& /*canvas*/) override { return false; }
+  void Sleep(int quit) override { screen_->WaitForEvents(quit); }
+  // A lost server ends the program where Xlib finds it gone, never as a quit.
+  int QuitStatus() const override { return 0; }
 
  private:
+  // Every event SDL reads from the server, before SDL handles it.
+  static bool Notice(void* self, _XEvent* event);
+  void TakeNotice(const _XEvent& event);
+
   SDL_Rect area_;  // what the window covers
   SDL_Window* window_ = nullptr;
-  std::optional<X11Screen> screen_;              // none where the server has no RandR
+  std::optional<X11Screen> screen_;
   std::unique_ptr<X11Framebuffer> framebuffer_;  // the canvas's pixels, shared with the server
   std::unique_ptr<X11Presence> presence_;        // mapped and focused whatever the WM does
   WindowSurfacePresent surface_;                 // where the server shares no memory
+  std::optional<PointerGate> gate_;
+  InputSink* sink_ = nullptr;
+  bool drawn_ = false;                  // a frame has been drawn into the canvas
+  bool device_motion_dropped_ = false;  // raw motion no longer selected
 };
 
 }  // namespace sunmirrors

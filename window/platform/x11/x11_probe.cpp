@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdio>
 
-#include "window/frame/printable.h"
+#include "window/platform/printable.h"
 
 namespace sunmirrors {
 namespace {

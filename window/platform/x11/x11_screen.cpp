@@ -1,10 +1,7 @@
 #include "window/platform/x11/x11_screen.h"
 
-#include "window/platform/x11/x11_event_memory.h"
-
 #include <poll.h>
 
-#include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
@@ -13,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <stdexcept>
 
 namespace sunmirrors {
 namespace {
@@ -65,14 +63,14 @@ std::vector<Monitor> Monitors(Display* display) {
 
 int Overlap(const SDL_Rect& a, const SDL_Rect& b) {
   SDL_Rect common{0, 0, 0, 0};
-  return SDL_IntersectRect(&a, &b, &common) == SDL_TRUE ? common.w * common.h : 0;
+  return SDL_GetRectIntersection(&a, &b, &common) ? common.w * common.h : 0;
 }
 
 }  // namespace
 
 std::optional<SDL_Rect> MonitorUnder(const std::vector<Monitor>& monitors, SDL_Point pointer) {
   for (const Monitor& m : monitors) {
-    if (SDL_PointInRect(&pointer, &m.area) == SDL_TRUE) {
+    if (SDL_PointInRect(&pointer, &m.area)) {
       return m.area;
     }
   }
@@ -113,17 +111,19 @@ std::optional<SDL_Rect> X11StartArea() {
   return MonitorUnder(Monitors(display.get()), pointer).value_or(WholeScreen(display.get()));
 }
 
-std::optional<X11Screen> X11Screen::Watch(SDL_Window* window) {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window, &info) == SDL_FALSE || info.subsystem != SDL_SYSWM_X11) {
-    return std::nullopt;
+X11Screen X11Screen::Of(SDL_Window& window) {
+  const SDL_PropertiesID properties = SDL_GetWindowProperties(&window);
+  auto* display = static_cast<Display*>(
+      SDL_GetPointerProperty(properties, SDL_PROP_WINDOW_X11_DISPLAY_POINTER, nullptr));
+  const auto xwindow = static_cast<unsigned long>(
+      SDL_GetNumberProperty(properties, SDL_PROP_WINDOW_X11_WINDOW_NUMBER, 0));
+  if (display == nullptr || xwindow == 0) {
+    throw std::runtime_error("cannot show the window: SDL's window is not an X11 one");
   }
-  Display* display = info.info.x11.display;
   int event_base = 0;
   int error_base = 0;
   if (XRRQueryExtension(display, &event_base, &error_base) == False) {
-    return std::nullopt;
+    return {display, xwindow, -1, InputOpcode(display)};
   }
   // A superset of what SDL itself selects on the root (its output changes only). The server
   // keeps the first selection of a client on a window and ignores a later one: only taking it
@@ -131,17 +131,7 @@ std::optional<X11Screen> X11Screen::Watch(SDL_Window* window) {
   XRRSelectInput(display, DefaultRootWindow(display), 0);
   XRRSelectInput(display, DefaultRootWindow(display),
                  RRScreenChangeNotifyMask | RROutputChangeNotifyMask | RRCrtcChangeNotifyMask);
-  return X11Screen(display, info.info.x11.window, event_base, InputOpcode(display));
-}
-
-void X11Screen::TakeCoreMotion() const {
-  if (input_opcode_ < 0) {
-    return;
-  }
-  unsigned char none[XIMaskLen(XI_LASTEVENT)] = {};
-  XIEventMask mask{XIAllMasterDevices, sizeof none, none};
-  XISelectEvents(display_, window_, &mask, 1);
-  XFlush(display_);
+  return {display, xwindow, event_base, InputOpcode(display)};
 }
 
 void X11Screen::PaintBackgroundBlack() const {
@@ -152,6 +142,7 @@ void X11Screen::PaintBackgroundBlack() const {
 void X11Screen::AskFullScreen() const {
   const Atom state = XInternAtom(display_, "_NET_WM_STATE", False);
   const Atom full_screen = XInternAtom(display_, "_NET_WM_STATE_FULLSCREEN", False);
+  const Atom off_task_bar = XInternAtom(display_, "_NET_WM_STATE_SKIP_TASKBAR", False);
   Atom type = None;
   int format = 0;
   unsigned long count = 0;
@@ -167,8 +158,10 @@ void X11Screen::AskFullScreen() const {
     }
     XFree(data);
   }
-  if (std::find(atoms.begin(), atoms.end(), full_screen) == atoms.end()) {
-    atoms.push_back(full_screen);
+  for (const Atom wanted : {full_screen, off_task_bar}) {
+    if (std::find(atoms.begin(), atoms.end(), wanted) == atoms.end()) {
+      atoms.push_back(wanted);
+    }
   }
   XChangeProperty(display_, window_, state, XA_ATOM, 32, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(atoms.data()),
@@ -176,16 +169,15 @@ void X11Screen::AskFullScreen() const {
   XFlush(display_);
 }
 
-bool X11Screen::IsChange(const SDL_SysWMmsg& message) const {
+bool X11Screen::IsChange(const XEvent& event) const {
   // Xvfb tells of a new size through its CRTC's change alone, without a screen change notice.
-  const int type = message.msg.x11.event.type;
-  return message.subsystem == SDL_SYSWM_X11 &&
-         (type == event_base_ + RRScreenChangeNotify || type == event_base_ + RRNotify);
+  return event_base_ >= 0 &&
+         (event.type == event_base_ + RRScreenChangeNotify || event.type == event_base_ + RRNotify);
 }
 
-void X11Screen::UpdateConfiguration(const SDL_SysWMmsg& message) {
-  XEvent event = message.msg.x11.event;
-  XRRUpdateConfiguration(&event);
+void X11Screen::UpdateConfiguration(const XEvent& event) {
+  XEvent copy = event;
+  XRRUpdateConfiguration(&copy);
 }
 
 int X11Screen::Depth() const {
@@ -194,12 +186,11 @@ int X11Screen::Depth() const {
   return attributes.depth;
 }
 
-bool X11Screen::IsDeviceMotion(const SDL_SysWMmsg& message) const {
-  if (message.subsystem != SDL_SYSWM_X11 || input_opcode_ < 0) {
+bool X11Screen::IsDeviceMotion(const XEvent& event) const {
+  if (input_opcode_ < 0) {
     return false;
   }
-  // The cookie's head says what it is; its data is gone once SDL has queued the copy.
-  const XGenericEventCookie& cookie = message.msg.x11.event.xcookie;
+  const XGenericEventCookie& cookie = event.xcookie;
   return cookie.type == GenericEvent && cookie.extension == input_opcode_ &&
          cookie.evtype == XI_RawMotion;
 }
@@ -215,13 +206,10 @@ void X11Screen::StopDeviceMotion() const {
 }
 
 SDL_Rect X11Screen::AreaFor(const SDL_Rect& area) const {
-  return MonitorHolding(Monitors(display_), area).value_or(WholeScreen(display_));
-}
-
-void X11Screen::ReleaseEventMemory() const {
-  if (XEventsQueued(display_, QueuedAlready) == 0) {
-    sunmirrors::ReleaseEventMemory(display_);
+  if (event_base_ < 0) {
+    return WholeScreen(display_);
   }
+  return MonitorHolding(Monitors(display_), area).value_or(WholeScreen(display_));
 }
 
 void X11Screen::WaitForEvents(int also) const {

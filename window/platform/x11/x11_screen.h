@@ -1,12 +1,12 @@
 // The X11 side of the screen: the RandR monitor the window covers, and notices of its changes.
 #pragma once
 
-#include <SDL.h>
+#include <SDL3/SDL.h>
 
 #include <optional>
 #include <vector>
 
-struct SDL_SysWMmsg;
+union _XEvent;                     // NOLINT(bugprone-reserved-identifier): Xlib's name
 using Display = struct _XDisplay;  // NOLINT(bugprone-reserved-identifier): Xlib's name
 
 namespace sunmirrors {
@@ -25,38 +25,35 @@ std::optional<SDL_Rect> MonitorHolding(const std::vector<Monitor>& monitors, con
 // of its own to DISPLAY; nullopt when that cannot be opened.
 std::optional<SDL_Rect> X11StartArea();
 
-// Follows the screen on SDL's own connection: RandR tells of every change of size or monitors.
+// SDL's own connection to the X server and its window: RandR tells of every change of size or
+// monitors, where the server has RandR.
 class X11Screen {
  public:
-  // Asks for RandR's notices on the root window; nullopt when SDL's window is not an X11 one.
-  static std::optional<X11Screen> Watch(SDL_Window* window);
+  // Throws std::runtime_error when SDL's window is not an X11 one. Asks for RandR's notices on the
+  // root window.
+  static X11Screen Of(SDL_Window& window);
 
   Display* XDisplay() const { return display_; }
   unsigned long XWindow() const { return window_; }
-  // Takes back SDL's XInput2 selection on the window, made for touch screens: the pointer's
-  // motions then come as core events, a third of the memory each in a backlog of them, and a
-  // touch as the pointer the server makes of it.
-  void TakeCoreMotion() const;
   // Has the server paint the window black wherever the program has not drawn.
   void PaintBackgroundBlack() const;
-  // Adds full screen to the window's state for the window manager, before the window is mapped.
+  // Adds full screen, and off the task bar, to the window's state for the window manager, before
+  // the window is mapped.
   void AskFullScreen() const;
 
-  bool IsChange(const SDL_SysWMmsg& message) const;
+  bool IsChange(const _XEvent& event) const;
   // Brings Xlib's own idea of the screen's size up to date with a notice of a change.
-  static void UpdateConfiguration(const SDL_SysWMmsg& message);
+  static void UpdateConfiguration(const _XEvent& event);
   // The window's depth in bits.
   int Depth() const;
   // Whether the server reports the pointing device's own motion (XInput2 raw events, which SDL
   // selects), apart from the motions that windows moving under the pointer bring.
   bool ReportsDeviceMotion() const { return input_opcode_ >= 0; }
-  bool IsDeviceMotion(const SDL_SysWMmsg& message) const;
+  bool IsDeviceMotion(const _XEvent& event) const;
   // Takes back SDL's selection of XInput2's raw events on the root window.
   void StopDeviceMotion() const;
   // The monitor that now holds most of the area, or the whole screen where RandR lists none.
   SDL_Rect AreaFor(const SDL_Rect& area) const;
-  // Frees what Xlib kept from a backlog of events, once the queue is empty.
-  void ReleaseEventMemory() const;
   // Sleeps until the server has sent events or the other descriptor is readable; at once when
   // events already wait in Xlib's queue. SDL's own wait wakes itself with an event sent to the
   // window from a second connection, which the server may handle after the window is gone:
@@ -70,8 +67,8 @@ class X11Screen {
       : display_(display), window_(window), event_base_(event_base), input_opcode_(input_opcode) {}
   Display* display_;
   unsigned long window_;  // the X window
-  int event_base_;
-  int input_opcode_;  // XInput2's, or -1 without it
+  int event_base_;        // RandR's, or -1 without it
+  int input_opcode_;      // XInput's, or -1 without it
 };
 
 }  // namespace sunmirrors

@@ -1,4 +1,4 @@
-#include "window/frame/printable.h"
+#include "window/platform/printable.h"
 
 #include <array>
 

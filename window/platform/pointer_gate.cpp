@@ -1,11 +1,11 @@
-#include "window/frame/pointer_gate.h"
+#include "window/platform/pointer_gate.h"
 
 #include <utility>
 
 namespace sunmirrors {
 
-bool PointerGate::Moved(int x, int y) {
-  const std::pair<int, int> at{x, y};
+bool PointerGate::Moved(float x, float y) {
+  const std::pair<float, float> at{x, y};
   if (live_) {
     return std::exchange(last_, at) != at;
   }
