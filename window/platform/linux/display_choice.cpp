@@ -20,22 +20,28 @@ bool ShowsWindows(const std::string& driver) {
   return driver == "x11" || driver == "wayland";
 }
 
-// Why the display cannot be opened, found before SDL tries; empty when nothing is known against it.
+// Why the display cannot show the window, found before SDL tries, in the line that would say so;
+// empty when nothing is known against it.
 std::string Refusal(const std::string& driver) {
   if (driver == "x11") {
     if (Setting("DISPLAY") == nullptr) {
-      return "DISPLAY is not set";
+      return CannotOpen(driver, "DISPLAY is not set");
     }
-    return X11ConnectionRefusal();
+    const X11Answer answer = AskX11();
+    if (!answer.refusal.empty()) {
+      return CannotOpen(driver, answer.refusal);
+    }
+    return answer.unshown;
   }
   // libwayland would say so itself on stderr, once for every connection tried.
   const char* wayland_display = Setting("WAYLAND_DISPLAY");
   if (wayland_display != nullptr && *wayland_display != '/' &&
       Setting("XDG_RUNTIME_DIR") == nullptr) {
-    return "XDG_RUNTIME_DIR, where its socket is, is not set";
+    return CannotOpen(driver, "XDG_RUNTIME_DIR, where its socket is, is not set");
   }
   if (!WaylandOffersSeat()) {
-    return "the compositor offers no input seat: there is no pointer to move the sun";
+    return CannotOpen(driver,
+                      "the compositor offers no input seat: there is no pointer to move the sun");
   }
   return {};
 }
@@ -76,7 +82,7 @@ DisplayChoice ChooseDisplay() {
   for (const std::string& driver : wanted) {
     const std::string refusal = Refusal(driver);
     if (!refusal.empty()) {
-      choice.failure = CannotOpen(driver, refusal);
+      choice.failure = refusal;
       continue;
     }
     if (driver == "x11") {

@@ -13,17 +13,23 @@ namespace sunmirrors {
 namespace {
 
 // The canvas's pixels go to the window straight from shared memory or through SDL's window
-// surface; a display whose pixels are neither (colour-map indices) is refused before the window
-// shows.
+// surface with eight bits a colour; a display whose pixels are neither (10 bits a colour) is
+// refused before the window shows.
 void RefuseUnshownDepth(const X11Screen& screen, bool shares_canvas, SDL_Window& window) {
   if (shares_canvas) {
     return;
   }
   const SDL_Surface* surface = SDL_GetWindowSurface(&window);
-  if (surface != nullptr && !SDL_ISPIXELFORMAT_INDEXED(surface->format)) {
+  const SDL_PixelFormatDetails* format =
+      surface != nullptr ? SDL_GetPixelFormatDetails(surface->format) : nullptr;
+  if (format != nullptr && !SDL_ISPIXELFORMAT_INDEXED(surface->format) && format->Rbits == 8 &&
+      format->Gbits == 8 && format->Bbits == 8) {
     return;
   }
-  const std::string why = surface == nullptr ? SDL_GetError() : "its pixels are colour-map indices";
+  const std::string why = format == nullptr ? SDL_GetError()
+                          : SDL_ISPIXELFORMAT_INDEXED(surface->format)
+                              ? "its pixels are colour-map indices"
+                              : "its pixels have another number of bits a colour than eight";
   throw std::runtime_error("the display's depth " + std::to_string(screen.Depth()) +
                            " cannot be shown: " + why);
 }
@@ -40,6 +46,7 @@ SDL_Rect MonitorToCover() {
 // monitor that shares a CRTC, and then wait for a window manager's answer.
 X11Platform::X11Platform() : area_(MonitorToCover()) {
   EndWhenServerIsLost();
+  IgnoreRefusedFocus();
   // The canvas goes to the window as a pixel copy: no GPU context and no driver threads for it.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 }
@@ -54,10 +61,12 @@ void X11Platform::Attach(SDL_Window& window) {
   screen_ = X11Screen::Of(window);
   screen_->AskFullScreen();
   screen_->PaintBackgroundBlack();
+  screen_->WithdrawFrameSync();
   framebuffer_ = X11Framebuffer::For(screen_->XDisplay(), screen_->XWindow());
   RefuseUnshownDepth(*screen_, framebuffer_ != nullptr, window);
   presence_ = std::make_unique<X11Presence>(screen_->XDisplay(), screen_->XWindow());
   gate_.emplace(screen_->ReportsDeviceMotion());
+  state_atom_ = XInternAtom(screen_->XDisplay(), "_NET_WM_STATE", False);
   SDL_SetX11EventHook(Notice, this);
 }
 
@@ -72,8 +81,12 @@ PixelLender X11Platform::CanvasMemory() const {
 }
 
 bool X11Platform::Notice(void* self, XEvent* event) {
-  static_cast<X11Platform*>(self)->TakeNotice(*event);
-  return true;  // SDL handles every event as well
+  auto& platform = *static_cast<X11Platform*>(self);
+  platform.TakeNotice(*event);
+  // The window's state is the program's to ask for: SDL, never asked for full screen, would take
+  // it back from the window manager once the window is mapped. SDL handles every other event.
+  return event->type != PropertyNotify || event->xproperty.window != platform.screen_->XWindow() ||
+         event->xproperty.atom != platform.state_atom_;
 }
 
 void X11Platform::TakeNotice(const XEvent& event) {

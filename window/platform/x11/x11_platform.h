@@ -59,6 +59,7 @@ class X11Platform final : public Platform {
   WindowSurfacePresent surface_;                 // where the server shares no memory
   std::optional<PointerGate> gate_;
   InputSink* sink_ = nullptr;
+  unsigned long state_atom_ = 0;        // _NET_WM_STATE
   bool drawn_ = false;                  // a frame has been drawn into the canvas
   bool device_motion_dropped_ = false;  // raw motion no longer selected
 };

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdio>
+#include <string>
 
 #include "window/platform/printable.h"
 
@@ -84,19 +85,29 @@ std::string OneLine(const std::string& text) {
 
 }  // namespace
 
-std::string X11ConnectionRefusal() {
+X11Answer AskX11() {
   StderrCapture capture;
   Display* display = XOpenDisplay(nullptr);
   const std::string said = capture.Take();
   if (display != nullptr) {
+    X11Answer answer;
+    // The window takes the screen's own visual: colour-map indices are no picture of the canvas,
+    // and SDL would not open such a display in one piece.
+    const int kind = DefaultVisual(display, DefaultScreen(display))->c_class;
+    if (kind != TrueColor && kind != DirectColor) {
+      answer.unshown = "the display's depth " +
+                       std::to_string(DefaultDepth(display, DefaultScreen(display))) +
+                       " cannot be shown: its pixels are colour-map indices";
+    }
     XCloseDisplay(display);
     // Warnings on a connection that works are the user's to see, as they would be without this.
     std::fputs(said.c_str(), stderr);
-    return {};
+    return answer;
   }
   const std::string reason = OneLine(said);
-  return reason.empty() ? "no X server takes connections there"
-                        : "the X server refused the connection: " + reason;
+  return {reason.empty() ? "no X server takes connections there"
+                         : "the X server refused the connection: " + reason,
+          {}};
 }
 
 }  // namespace sunmirrors

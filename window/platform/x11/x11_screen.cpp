@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <memory>
 #include <stdexcept>
 
@@ -137,6 +138,24 @@ X11Screen X11Screen::Of(SDL_Window& window) {
 void X11Screen::PaintBackgroundBlack() const {
   XSetWindowBackground(display_, window_, BlackPixel(display_, DefaultScreen(display_)));
   XFlush(display_);
+}
+
+void X11Screen::WithdrawFrameSync() const {
+  const Atom sync = XInternAtom(display_, "_NET_WM_SYNC_REQUEST", False);
+  Atom* offered = nullptr;
+  int count = 0;
+  if (XGetWMProtocols(display_, window_, &offered, &count) == 0) {
+    return;
+  }
+  std::vector<Atom> kept;
+  std::copy_if(offered, offered + count, std::back_inserter(kept),
+               [sync](Atom protocol) { return protocol != sync; });
+  XFree(offered);
+  if (static_cast<int>(kept.size()) != count) {
+    XSetWMProtocols(display_, window_, kept.data(), static_cast<int>(kept.size()));
+  }
+  // kwin goes by the counter alone.
+  XDeleteProperty(display_, window_, XInternAtom(display_, "_NET_WM_SYNC_REQUEST_COUNTER", False));
 }
 
 void X11Screen::AskFullScreen() const {

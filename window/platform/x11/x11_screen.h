@@ -37,6 +37,10 @@ class X11Screen {
   unsigned long XWindow() const { return window_; }
   // Has the server paint the window black wherever the program has not drawn.
   void PaintBackgroundBlack() const;
+  // Takes back SDL's offer to tell the window manager when a frame drawn at a new size is shown
+  // (_NET_WM_SYNC_REQUEST): SDL keeps it only when it shows the frames itself, and a window
+  // manager that waits for that answer (kwin) never passes the window its pointer's motion.
+  void WithdrawFrameSync() const;
   // Adds full screen, and off the task bar, to the window's state for the window manager, before
   // the window is mapped.
   void AskFullScreen() const;
