@@ -867,12 +867,13 @@ TEST(NotEnoughMemory, IsSaidInOneLine) {
   if (Sanitized) {
     GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
   }
-  Session s(3840, 2160, {.launcher = {"/usr/bin/prlimit", "--as=67108864"}});
+  // 126 MiB of canvas in 64 MiB of address space, which the rest of the program fits in.
+  Session s(7680, 4320, {.launcher = {"/usr/bin/prlimit", "--as=67108864"}});
   const auto status = s.program().WaitForExit(seconds(10));
   ASSERT_TRUE(status.has_value()) << "ran in 64 MB of address space";
   EXPECT_EQ(ExitCode(*status), 1);
   EXPECT_EQ(Lines(s.program().Stderr()), 1) << s.program().Stderr();
-  EXPECT_NE(s.program().Stderr().find("not enough memory for a 3840 x 2160 canvas"),
+  EXPECT_NE(s.program().Stderr().find("not enough memory for a 7680 x 4320 canvas"),
             std::string::npos)
       << s.program().Stderr();
 }

@@ -35,7 +35,10 @@ struct Rect {
   long x, y, w, h;
 };
 
-// One commit of the window's surface: the buffer attached for it, if any, and its damage.
+// One commit of the window's surface: the buffer attached for it, if any, and the damage asked
+// for with it, from the attach on. SDL damages the whole surface each time the compositor answers
+// the frame callback SDL keeps on it, apart from the program's commits; that damage comes before
+// them and is not counted here.
 struct Commit {
   std::optional<long> buffer;
   std::vector<Rect> damage;
@@ -79,6 +82,7 @@ SurfaceLog ReadLog(const std::string& log) {
       moved = true;
     } else if (window && std::regex_search(line, m, Attach) && std::stol(m[1]) == *window) {
       pending.buffer = m[2].matched ? std::optional<long>(std::stol(m[2])) : std::nullopt;
+      pending.damage.clear();
     } else if (window && std::regex_search(line, m, Damage) && std::stol(m[1]) == *window) {
       pending.damage.push_back(
           {std::stol(m[2]), std::stol(m[3]), std::stol(m[4]), std::stol(m[5])});

@@ -154,6 +154,9 @@ void CanvasSurface::EndPoints() {
 
 void CanvasSurface::DrawQueued() {
   EndPoints();
+  if (queued_.empty()) {
+    return;
+  }
   for (const Queued& figure : queued_) {
     UseColour(figure.colour);
     if (figure.kind == Queued::Kind::Points) {
@@ -162,6 +165,9 @@ void CanvasSurface::DrawQueued() {
       DrawBand(figure);
     }
   }
+  // SDL keeps every command until it is flushed, and its room for them afterwards: a flood's
+  // frames would otherwise all wait there (320 MB over 100,000 moves).
+  SDL_FlushRenderer(renderer_.get());
   queued_.clear();
   points_.clear();
   points_from_ = 0;

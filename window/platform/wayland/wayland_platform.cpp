@@ -47,6 +47,9 @@ void WaylandPlatform::Attach(SDL_Window& window) {
 void WaylandPlatform::Show() {
   reader_ = std::make_unique<WaylandReader>(connection_->Display());
   SDL_ShowWindow(window_);
+  // SDL asks for full screen once the window is shown: the first picture waits for the answer, or
+  // the window would appear elsewhere first and move under a resting pointer.
+  SDL_SyncWindow(window_);
   SDL_RaiseWindow(window_);
   SkipPlasmaTaskbar(window_);  // nothing of SDL's keeps a Wayland window off a task bar
 }

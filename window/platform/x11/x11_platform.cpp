@@ -1,6 +1,7 @@
 #include "window/platform/x11/x11_platform.h"
 
 #include <X11/Xlib.h>
+#include <malloc.h>
 
 #include <optional>
 #include <stdexcept>
@@ -33,6 +34,9 @@ void RefuseUnshownDepth(const X11Screen& screen, bool shares_canvas, SDL_Window&
   throw std::runtime_error("the display's depth " + std::to_string(screen.Depth()) +
                            " cannot be shown: " + why);
 }
+
+// Events between two sleeps past which what they took is given back to the system.
+constexpr std::uint64_t FloodWorthGivingBack = 4096;
 
 SDL_Rect MonitorToCover() {
   const std::optional<SDL_Rect> monitor = X11StartArea();
@@ -90,6 +94,7 @@ bool X11Platform::Notice(void* self, XEvent* event) {
 }
 
 void X11Platform::TakeNotice(const XEvent& event) {
+  ++events_;
   presence_->TakeNotice(event);
   if (screen_->IsDeviceMotion(event)) {
     gate_->DeviceMoved();
@@ -128,6 +133,16 @@ void X11Platform::BeforeDrawing() {
     screen_->StopDeviceMotion();
     device_motion_dropped_ = true;
   }
+}
+
+void X11Platform::Sleep(int quit) {
+  if (events_ >= FloodWorthGivingBack) {
+    // Xlib and SDL take and free memory for every event: freed, it stays with the program
+    // until given back.
+    malloc_trim(0);
+  }
+  events_ = 0;
+  screen_->WaitForEvents(quit);
 }
 
 void X11Platform::Present(SDL_Surface& canvas, const std::vector<SDL_Rect>& rects) {

@@ -2,6 +2,7 @@
 // server, mapped and focused whatever the window manager does.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -42,7 +43,8 @@ class X11Platform final : public Platform {
   // Nothing before the first frame: the server paints the window's background black.
   void PresentWhole(SDL_Surface& canvas) override;
   bool PresentPending(SDL_Surface& /*canvas*/) override { return false; }
-  void Sleep(int quit) override { screen_->WaitForEvents(quit); }
+  // After a flood, what holding its events took goes back to the system first.
+  void Sleep(int quit) override;
   // A lost server ends the program where Xlib finds it gone, never as a quit.
   int QuitStatus() const override { return 0; }
 
@@ -60,6 +62,7 @@ class X11Platform final : public Platform {
   std::optional<PointerGate> gate_;
   InputSink* sink_ = nullptr;
   unsigned long state_atom_ = 0;        // _NET_WM_STATE
+  std::uint64_t events_ = 0;            // read from the server since the last sleep
   bool drawn_ = false;                  // a frame has been drawn into the canvas
   bool device_motion_dropped_ = false;  // raw motion no longer selected
 };
