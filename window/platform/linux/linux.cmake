@@ -55,7 +55,9 @@ target_link_libraries(sunmirrors_window PUBLIC sunmirrors_wayland_shm sunmirrors
 target_sources(sunmirrors_canvas PRIVATE linux/font_find.cpp)
 target_link_libraries(sunmirrors_canvas PRIVATE Fontconfig::Fontconfig)
 # A Vulkan loader without drivers, which SDL loads for a Wayland window without EGL; beside the
-# program in the build tree, in a folder of the program's own once installed.
+# program in the build tree, in a folder of the program's own once installed. That folder is two
+# deep under lib/: for a shared object in lib/ or one folder below it CPack's Debian package calls
+# ldconfig, which a module loaded by its path does not need.
 include(GNUInstallDirs)
 add_library(sunmirrors_vulkan_stand_in MODULE wayland/vulkan_stand_in.cpp)
 set_target_properties(sunmirrors_vulkan_stand_in PROPERTIES CXX_VISIBILITY_PRESET hidden
@@ -64,6 +66,6 @@ set(stand_in $<TARGET_FILE_NAME:sunmirrors_vulkan_stand_in>)
 cmake_path(RELATIVE_PATH CMAKE_INSTALL_LIBDIR BASE_DIRECTORY ${CMAKE_INSTALL_BINDIR}
            OUTPUT_VARIABLE stand_in_folder)
 target_compile_definitions(sunmirrors_window PRIVATE SUNMIRRORS_STAND_IN_NAME="${stand_in}"
-    SUNMIRRORS_STAND_IN_INSTALLED="${stand_in_folder}/sunmirrors/${stand_in}")
-install(TARGETS sunmirrors_vulkan_stand_in LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/sunmirrors)
+    SUNMIRRORS_STAND_IN_INSTALLED="${stand_in_folder}/sunmirrors/vulkan/${stand_in}")
+install(TARGETS sunmirrors_vulkan_stand_in LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/sunmirrors/vulkan)
 add_dependencies(sunmirrors_window sunmirrors_vulkan_stand_in)
