@@ -1,5 +1,5 @@
 # Installs the build into a scratch prefix and checks that the program, its menu entry, its icon,
-# its metainfo and its manual page land there.
+# its metainfo, its manual page, its copyright file and its changelog land there.
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD}" --prefix "${PREFIX}"
                 RESULT_VARIABLE failed OUTPUT_QUIET)
@@ -11,9 +11,10 @@ set(icons share/icons/hicolor/scalable/apps/sunmirrors.svg)
 foreach(size 16 22 24 32 48 64 128 256)
   list(APPEND icons share/icons/hicolor/${size}x${size}/apps/sunmirrors.png)
 endforeach()
-foreach(file bin/sunmirrors lib/sunmirrors/libsunmirrors_vulkan_stand_in.so
+foreach(file bin/sunmirrors lib/sunmirrors/vulkan/libsunmirrors_vulkan_stand_in.so
              share/applications/sunmirrors.desktop ${icons}
-             share/metainfo/org.example.sunmirrors.metainfo.xml share/man/man6/sunmirrors.6.gz)
+             share/metainfo/org.example.sunmirrors.metainfo.xml share/man/man6/sunmirrors.6.gz
+             share/doc/sunmirrors/copyright share/doc/sunmirrors/changelog.gz)
   if(NOT EXISTS "${PREFIX}/${file}")
     message(FATAL_ERROR "${file} was not installed")
   endif()

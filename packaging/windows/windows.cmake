@@ -45,19 +45,15 @@ add_dependencies(sunmirrors sunmirrors_icon)
 # The GCC runtime and winpthread linked in (window/ makes it a window program, -mwindows).
 target_link_options(sunmirrors PRIVATE -static -static-libgcc -static-libstdc++)
 
-# The licences of what is built into the program, as Debian ships them with its own packages of
-# the same sources, and the program's own where it has one.
+# The program's own licence, and those of what is built into it, as Debian ships them with its
+# own packages of the same sources.
 set(windows_licences
+    sunmirrors ${windows_root}/LICENSE
     SDL2 /usr/share/doc/libsdl2-2.0-0/copyright
     SDL2_ttf /usr/share/doc/libsdl2-ttf-2.0-0/copyright
     FreeType /usr/share/doc/libfreetype6/copyright
     HarfBuzz /usr/share/doc/libharfbuzz0b/copyright
     DejaVu /usr/share/doc/fonts-dejavu-core/copyright)
-foreach(licence LICENSE COPYING)
-  if(EXISTS ${windows_root}/${licence})
-    list(APPEND windows_licences sunmirrors ${windows_root}/${licence})
-  endif()
-endforeach()
 
 # The folder the zip holds, which the installer copies from.
 set(windows_stage ${CMAKE_BINARY_DIR}/${windows_package})

@@ -26,14 +26,16 @@ fi
 echo "package: $deb, $(stat -c %s "$deb") bytes"
 
 # What it holds: exactly the program, the stand-in Vulkan loader its Wayland window takes, its
-# menu entry, every icon, the metainfo and the manual.
+# menu entry, every icon, the metainfo, the manual, the copyright file and the changelog.
 expected=$(
   cd "$source_dir/share"
   echo ./usr/bin/sunmirrors
-  echo ./usr/lib/sunmirrors/libsunmirrors_vulkan_stand_in.so
+  echo ./usr/lib/sunmirrors/vulkan/libsunmirrors_vulkan_stand_in.so
   echo ./usr/share/applications/sunmirrors.desktop
   find icons/hicolor metainfo -type f -printf './usr/share/%p\n'
   echo ./usr/share/man/man6/sunmirrors.6.gz
+  echo ./usr/share/doc/sunmirrors/copyright
+  echo ./usr/share/doc/sunmirrors/changelog.gz
 )
 listing=$(dpkg-deb --contents "$deb")
 actual=$(awk '$1 !~ /^d/ {print $6}' <<<"$listing")
@@ -44,6 +46,12 @@ if awk '$2 != "root/root"' <<<"$listing" | grep -q .; then
   fail "files not owned by root: $(awk '$2 != "root/root" {print $6}' <<<"$listing")"
 fi
 grep -q '^-rwxr-xr-x .* \./usr/bin/sunmirrors$' <<<"$listing" || fail "/usr/bin/sunmirrors is not 0755"
+
+# No maintainer scripts, triggers or shlibs: nothing in it is a library ld.so looks up, so nothing
+# calls ldconfig.
+control_files=$(dpkg-deb --ctrl-tarfile "$deb" | tar -t | sed -n 's|^\./\(.\)|\1|p' | sort | paste -sd ' ')
+[ "$control_files" = "control md5sums" ] ||
+  fail "its control archive holds $control_files, not only control and md5sums"
 
 # What it says of itself.
 for field in Package:sunmirrors Version:"$version" Architecture:"$(dpkg --print-architecture)"; do
@@ -70,6 +78,9 @@ grep -qx fonts-dejavu-core <<<"$names" || fail "Depends lacks the font, fonts-de
 if readelf -S --wide "$program" | grep -E '\.symtab|\.debug_'; then
   fail "the program is not stripped"
 fi
+# Bound at the start (-z now), so the relocations' table is read-only while it runs.
+readelf -d "$program" | grep -Eq '\(FLAGS\).*BIND_NOW|\(FLAGS_1\).*NOW' ||
+  fail "the program is not linked with -z now"
 usage=$("$program" --help) || fail "the packaged program's --help ended with status $?"
 [[ "$usage" == "usage: sunmirrors"* ]] || fail "--help printed '$usage'"
 status=0
@@ -87,12 +98,56 @@ grep -q '^Inst sunmirrors ' "$scratch/simulate.log" ||
   { cat "$scratch/simulate.log"; fail "apt-get would not install it"; }
 echo "package: apt-get would install it with $(grep -c '^Inst ' "$scratch/simulate.log") package(s)"
 
-# What the desktop and the software centre read of it.
+# What the desktop and the software centre read of it, and what the manual says.
+notice=$(head -n 1 "$source_dir/LICENSE")
 hints=$(desktop-file-validate "$scratch/tree/usr/share/applications/sunmirrors.desktop" 2>&1) || true
 [ -z "$hints" ] || fail "desktop-file-validate: $hints"
 appstreamcli validate-tree --no-net "$scratch/tree" >"$scratch/appstream.log" 2>&1 ||
   { cat "$scratch/appstream.log"; fail "appstreamcli validate-tree failed"; }
 manual=$(zcat "$scratch/tree/usr/share/man/man6/sunmirrors.6.gz" | groff -man -ww -z 2>&1) || true
 [ -z "$manual" ] || fail "groff: $manual"
+zcat "$scratch/tree/usr/share/man/man6/sunmirrors.6.gz" | sed 's/\\(en/-/g' |
+  grep -qF "${notice#Copyright (C) }." || fail "the manual's copyright is not LICENSE's: $notice"
+metainfo=$(cat "$scratch"/tree/usr/share/metainfo/*.metainfo.xml)
+for tag in '<project_license>Zlib</project_license>' '<metadata_license>FSFAP</metadata_license>' \
+  '<url type="homepage">https://'; do
+  grep -qF "$tag" <<<"$metainfo" || fail "the metainfo lacks $tag"
+done
+
+# The licence: LICENSE's notice and text in the copyright file, machine-readable, for every file
+# of the source.
+doc=$scratch/tree/usr/share/doc/sunmirrors
+copyright=$(cat "$doc/copyright")
+[ "$(head -n 1 <<<"$copyright")" = "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ] ||
+  fail "the copyright file does not begin with the machine-readable format's Format line"
+own=$(printf 'Files: *\nCopyright: %s\nLicense: Zlib' "${notice#Copyright (C) }")
+[[ "$copyright" == *$'\n\n'"$own"$'\n\n'* ]] || fail "the copyright file has no paragraph '$own'"
+# The licence's own paragraph: its text is LICENSE's after the notice, a space before each line and
+# " ." for a blank one.
+text=$(printf 'License: Zlib\n'; tail -n +3 "$source_dir/LICENSE" | sed 's/^$/./; s/^/ /')
+paragraph=$(awk -v RS= '/^License: Zlib\n/ {print; exit}' <<<"$copyright")
+[ "$paragraph" = "$text" ] || fail "the copyright file's Zlib paragraph is not LICENSE's text: $paragraph"
+
+# The changelog of a native package (its version has no Debian revision): changelog.gz, its newest
+# entry this version, by the package's maintainer, dated as the metainfo's newest release; gzip
+# -9n's bytes, with no time in them to change between builds.
+gzip -9n <"$source_dir/packaging/debian/changelog" | cmp -s - "$doc/changelog.gz" ||
+  fail "changelog.gz is not packaging/debian/changelog as gzip -9n compresses it"
+zcat "$doc/changelog.gz" >"$scratch/changelog"
+entry_version=$(dpkg-parsechangelog -l "$scratch/changelog" -S Version)
+[ "$entry_version" = "$version" ] || fail "the changelog's newest entry is $entry_version, not $version"
+entry_maintainer=$(dpkg-parsechangelog -l "$scratch/changelog" -S Maintainer)
+[ "$entry_maintainer" = "$(dpkg-deb --field "$deb" Maintainer)" ] ||
+  fail "the changelog's newest entry is by $entry_maintainer, not the package's maintainer"
+entry_date=$(date -u -d "$(dpkg-parsechangelog -l "$scratch/changelog" -S Date)" +%F)
+release=$(sed -n 's/.*<release version="\([^"]*\)" date="\([^"]*\)".*/\1 \2/p' <<<"$metainfo" | head -n 1)
+[ "$release" = "$version $entry_date" ] ||
+  fail "the metainfo's newest release is '$release', the changelog's '$version $entry_date'"
+
+# lintian, Debian's own check of a package: no error and no warning.
+command -v lintian >/dev/null || fail "no lintian (scripts/setup test installs it)"
+lintian --fail-on error,warning "$deb" >"$scratch/lintian.log" 2>&1 ||
+  { cat "$scratch/lintian.log"; fail "lintian finds errors or warnings"; }
+echo "package: lintian finds no error and no warning"
 
 ln -s "$(readlink -f "$deb")" "$scratch/checked.deb"

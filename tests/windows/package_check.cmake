@@ -1,7 +1,7 @@
 # The Windows program as it ships, read without running it: a window program that imports only
 # Windows' own DLLs, with its manifest, icon and version in its resources; the zip's contents; and
 # the installer asking for no administrator rights.
-# cmake -DBUILD=<windows build> -DVERSION=<x.y> -DOBJDUMP=... -DWRESTOOL=... -DICOTOOL=... -DSCRATCH=<dir> -P
+# cmake -DBUILD=<windows build> -DSOURCE=<source dir> -DVERSION=<x.y> -DOBJDUMP=... -DWRESTOOL=... -DICOTOOL=... -DSCRATCH=<dir> -P
 cmake_minimum_required(VERSION 3.25)
 set(package sunmirrors-${VERSION}-windows-x86_64)
 set(exe ${BUILD}/${package}/sunmirrors.exe)
@@ -110,7 +110,7 @@ list(FILTER listing EXCLUDE REGEX "/$")
 list(SORT listing)
 set(expected_listing "")
 foreach(file licences/DejaVu.txt licences/FreeType.txt licences/HarfBuzz.txt licences/SDL2.txt
-             licences/SDL2_ttf.txt readme.txt sunmirrors.exe)
+             licences/SDL2_ttf.txt licences/sunmirrors.txt readme.txt sunmirrors.exe)
   list(APPEND expected_listing ${package}/${file})
 endforeach()
 if(NOT listing STREQUAL expected_listing)
@@ -124,6 +124,12 @@ foreach(file ${expected_listing})
     fail("${file} in the zip is not the staged one")
   endif()
 endforeach()
+# The program's own licence is the repository's, word for word.
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${SCRATCH}/${package}/licences/sunmirrors.txt
+                        ${SOURCE}/LICENSE RESULT_VARIABLE different)
+if(different)
+  fail("licences/sunmirrors.txt in the zip is not LICENSE")
+endif()
 file(READ ${SCRATCH}/${package}/readme.txt readme HEX)
 if(NOT readme MATCHES "0d0a")
   fail("readme.txt has no Windows line ends")
