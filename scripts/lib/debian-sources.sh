@@ -22,6 +22,7 @@ release=trixie
 # not at all). The joystick code stays, never started, with its virtual driver alone: SDL 3.2.10
 # without that driver does not link (SDL_joystick.c names it unguarded). Each caller adds its
 # platform's part.
+# shellcheck disable=SC2034 # the callers' to extend
 sdl_common_options=(-DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST_LIBRARY=OFF -DSDL_TESTS=OFF
   -DSDL_EXAMPLES=OFF -DSDL_INSTALL_DOCS=OFF
   -DSDL_AUDIO=OFF -DSDL_CAMERA=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI_JOYSTICK=OFF
@@ -30,9 +31,11 @@ sdl_common_options=(-DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST_LIBRARY=OFF -DSD
   -DSDL_OPENGL=OFF -DSDL_OPENGLES=OFF -DSDL_VULKAN=OFF -DSDL_OFFSCREEN=OFF -DSDL_DUMMYVIDEO=OFF)
 # SDL3_ttf without colour emoji, over libraries found, not vendored: one not found fails the build
 # instead of being left out.
+# shellcheck disable=SC2034
 ttf_common_options=(-DSDLTTF_VENDORED=OFF -DSDLTTF_PLUTOSVG=OFF -DSDLTTF_SAMPLES=OFF
   -DSDLTTF_STRICT=ON -DSDLTTF_INSTALL=ON)
 # freetype built here reads plain TrueType files; harfbuzz, where there is one, sits above it.
+# shellcheck disable=SC2034
 freetype_options=(-DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON
   -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON)
 
@@ -133,7 +136,7 @@ start_prefix() {
   rm -rf "$prefix"
   mkdir -p "$prefix"
   (
-    cd "$work"
+    cd "$work" || exit 1
     apt-get source --only-source "$@" >"$work/apt-source.log" 2>&1 ||
       { cat "$work/apt-source.log" >&2; exit 1; }
   )
@@ -148,6 +151,8 @@ start_prefix() {
 
 # Builds one library from its unpacked source into the prefix: name, source package, cmake
 # options. $cmake_wrapper (emcmake) and $cmake_common (a toolchain) are the caller's.
+cmake_wrapper=()
+cmake_common=()
 build_library() {
   local name=$1 source start=$SECONDS log=$work/build.log
   source=$(unpacked_source "$work" "$2")
