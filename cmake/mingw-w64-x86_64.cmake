@@ -12,7 +12,7 @@ set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
 set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
 
 set(SUNMIRRORS_WINDOWS_DEPS "${CMAKE_CURRENT_LIST_DIR}/../build-windows/deps"
-    CACHE PATH "Prefix with SDL2, freetype, harfbuzz and SDL2_ttf built for Windows")
+    CACHE PATH "Prefix with SDL3, freetype, harfbuzz and SDL3_ttf built for Windows")
 # try_compile projects read this file again and need the same prefix.
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES SUNMIRRORS_WINDOWS_DEPS)
 

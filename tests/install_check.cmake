@@ -11,7 +11,7 @@ set(icons share/icons/hicolor/scalable/apps/sunmirrors.svg)
 foreach(size 16 22 24 32 48 64 128 256)
   list(APPEND icons share/icons/hicolor/${size}x${size}/apps/sunmirrors.png)
 endforeach()
-foreach(file bin/sunmirrors lib/sunmirrors/vulkan/libsunmirrors_vulkan_stand_in.so
+foreach(file bin/sunmirrors
              share/applications/sunmirrors.desktop ${icons}
              share/metainfo/org.example.sunmirrors.metainfo.xml share/man/man6/sunmirrors.6.gz
              share/doc/sunmirrors/copyright share/doc/sunmirrors/changelog.gz)

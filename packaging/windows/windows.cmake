@@ -45,14 +45,14 @@ add_dependencies(sunmirrors sunmirrors_icon)
 # The GCC runtime and winpthread linked in (window/ makes it a window program, -mwindows).
 target_link_options(sunmirrors PRIVATE -static -static-libgcc -static-libstdc++)
 
-# The program's own licence, and those of what is built into it, as Debian ships them with its
-# own packages of the same sources.
+# The program's own licence, and those of what is built into it: Debian's copyright files of the
+# sources the libraries are built from (scripts/windows keeps them in the prefix) and of the font.
 set(windows_licences
     sunmirrors ${windows_root}/LICENSE
-    SDL2 /usr/share/doc/libsdl2-2.0-0/copyright
-    SDL2_ttf /usr/share/doc/libsdl2-ttf-2.0-0/copyright
-    FreeType /usr/share/doc/libfreetype6/copyright
-    HarfBuzz /usr/share/doc/libharfbuzz0b/copyright
+    SDL3 ${SUNMIRRORS_WINDOWS_DEPS}/share/doc/libsdl3/copyright
+    SDL3_ttf ${SUNMIRRORS_WINDOWS_DEPS}/share/doc/libsdl3-ttf/copyright
+    FreeType ${SUNMIRRORS_WINDOWS_DEPS}/share/doc/freetype/copyright
+    HarfBuzz ${SUNMIRRORS_WINDOWS_DEPS}/share/doc/harfbuzz/copyright
     DejaVu /usr/share/doc/fonts-dejavu-core/copyright)
 
 # The folder the zip holds, which the installer copies from.
@@ -68,7 +68,7 @@ set(windows_licence_sources "")
 while(windows_licences)
   list(POP_FRONT windows_licences name path)
   if(NOT EXISTS ${path})
-    message(FATAL_ERROR "windows: ${path} is missing (scripts/setup windows installs it)")
+    message(FATAL_ERROR "windows: ${path} is missing (scripts/windows makes it)")
   endif()
   list(APPEND windows_licence_sources ${path})
   list(APPEND windows_stage_files ${windows_stage}/licences/${name}.txt)

@@ -25,12 +25,11 @@ fi
 [ -f "$deb" ] || fail "no package at $deb"
 echo "package: $deb, $(stat -c %s "$deb") bytes"
 
-# What it holds: exactly the program, the stand-in Vulkan loader its Wayland window takes, its
-# menu entry, every icon, the metainfo, the manual, the copyright file and the changelog.
+# What it holds: exactly the program, its menu entry, every icon, the metainfo, the manual, the
+# copyright file and the changelog.
 expected=$(
   cd "$source_dir/share"
   echo ./usr/bin/sunmirrors
-  echo ./usr/lib/sunmirrors/vulkan/libsunmirrors_vulkan_stand_in.so
   echo ./usr/share/applications/sunmirrors.desktop
   find icons/hicolor metainfo -type f -printf './usr/share/%p\n'
   echo ./usr/share/man/man6/sunmirrors.6.gz
