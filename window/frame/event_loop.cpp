@@ -3,6 +3,7 @@
 #include <SDL3/SDL.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -59,6 +60,12 @@ std::optional<std::int16_t> CharacterCode(SDL_Keycode key) {
     return static_cast<std::int16_t>(key);
   }
   return std::nullopt;
+}
+
+// The pixel of the desktop the pointer is in. A scaled Wayland output tells of places between
+// them; the field takes whole ones, the picture a pointer between two pixels would draw on X11.
+int WholePixel(float place) {
+  return static_cast<int>(std::floor(place));
 }
 
 // Prints the number of frames drawn at exit when SUNMIRRORS_FRAME_COUNT is set, so that a test
@@ -162,11 +169,13 @@ class EventLoop final : public InputSink {
         break;
       case SDL_EVENT_MOUSE_MOTION:
         KeepPointer({Input::Kind::Motion, ButtonsHeld(event.motion.state),
-                     ShiftState(SDL_GetModState()), event.motion.x, event.motion.y});
+                     ShiftState(SDL_GetModState()), WholePixel(event.motion.x),
+                     WholePixel(event.motion.y)});
         break;
       case SDL_EVENT_MOUSE_BUTTON_DOWN:
         KeepPointer({Input::Kind::Press, ButtonPressed(event.button.button),
-                     ShiftState(SDL_GetModState()), event.button.x, event.button.y});
+                     ShiftState(SDL_GetModState()), WholePixel(event.button.x),
+                     WholePixel(event.button.y)});
         break;
       case SDL_EVENT_KEY_DOWN:
         if (const auto code = CharacterCode(event.key.key)) {
@@ -272,11 +281,13 @@ class EventLoop final : public InputSink {
         break;
       case Input::Kind::Motion:
         Frame();
-        form_.Form_MouseMove(input.code, input.shift, input.x, input.y);
+        form_.Form_MouseMove(input.code, input.shift, static_cast<float>(input.x),
+                             static_cast<float>(input.y));
         break;
       case Input::Kind::Press:
         Frame();
-        form_.Form_MouseDown(input.code, input.shift, input.x, input.y);
+        form_.Form_MouseDown(input.code, input.shift, static_cast<float>(input.x),
+                             static_cast<float>(input.y));
         break;
       case Input::Kind::Key:
         form_.Form_KeyPress(input.code);

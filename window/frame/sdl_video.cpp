@@ -17,6 +17,9 @@ SdlVideo::SdlVideo(const DisplayChoice& choice) {
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   // The program's own handlers end it on SIGINT and SIGTERM, wherever it waits.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // SDL's own messages (a lost connection, a missing protocol) are for who debugs it: the program
+  // says in one line what ends it. SDL_LOGGING in the environment still turns them on.
+  SDL_SetHint(SDL_HINT_LOGGING, "quiet");
   std::string failure = choice.failure;
   for (const std::string& driver : choice.drivers) {
     // Over SDL_VIDEO_DRIVER too, which SDL would otherwise prefer to the choice.

@@ -18,8 +18,8 @@ struct Input {
   Kind kind;
   std::int16_t code = 0;   // buttons held, the button pressed, or the key's character
   std::int16_t shift = 0;  // the modifiers as the event came
-  float x = 0;             // where the pointer is, in the desktop's pixels
-  float y = 0;
+  int x = 0;               // where the pointer is, in whole pixels of the desktop
+  int y = 0;
 };
 
 // Where a platform hands what the display told it alone (a change of its screens), in order with

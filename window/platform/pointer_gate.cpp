@@ -4,8 +4,8 @@
 
 namespace sunmirrors {
 
-bool PointerGate::Moved(float x, float y) {
-  const std::pair<float, float> at{x, y};
+bool PointerGate::Moved(int x, int y) {
+  const std::pair<int, int> at{x, y};
   if (live_) {
     return std::exchange(last_, at) != at;
   }

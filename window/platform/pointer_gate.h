@@ -18,7 +18,7 @@ class PointerGate {
   explicit PointerGate(bool device_motion_reported) : device_motion_(device_motion_reported) {}
 
   // The pointer rests at (x, y), as the display tells without a motion.
-  void RestsAt(float x, float y) {
+  void RestsAt(int x, int y) {
     if (!rest_) {
       rest_ = {x, y};
     }
@@ -26,9 +26,9 @@ class PointerGate {
   // The pointing device moved.
   void DeviceMoved() { device_moved_ = true; }
   // A motion to (x, y) in the window; true when it is to draw a frame.
-  bool Moved(float x, float y);
+  bool Moved(int x, int y);
   // A press at (x, y) always draws, and the pointer counts as moving from then on.
-  void Pressed(float x, float y) {
+  void Pressed(int x, int y) {
     live_ = true;
     last_ = {x, y};
   }
@@ -37,8 +37,8 @@ class PointerGate {
  private:
   bool device_motion_;
   bool device_moved_ = false;
-  std::optional<std::pair<float, float>> rest_;
-  std::pair<float, float> last_{};  // where the last frame was drawn
+  std::optional<std::pair<int, int>> rest_;
+  std::pair<int, int> last_{};  // where the last frame was drawn
   bool live_ = false;
 };
 

@@ -36,7 +36,7 @@ void SurfacePlatform::Show() {
   SDL_Point origin{0, 0};
   SDL_GetGlobalMouseState(&pointer.x, &pointer.y);
   SDL_GetWindowPosition(window_, &origin.x, &origin.y);
-  gate_.RestsAt(pointer.x - static_cast<float>(origin.x), pointer.y - static_cast<float>(origin.y));
+  gate_.RestsAt(static_cast<int>(pointer.x) - origin.x, static_cast<int>(pointer.y) - origin.y);
   SDL_ShowWindow(window_);
   SDL_RaiseWindow(window_);
 }
