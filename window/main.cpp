@@ -1,4 +1,7 @@
 // sunmirrors: the mouse pointer is the sun, and three mirrors turn to reflect it onto a target.
+// SDL_main.h gives a Windows program its WinMain, which calls main; elsewhere it changes nothing.
+#include <SDL3/SDL_main.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>

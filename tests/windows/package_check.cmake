@@ -109,8 +109,8 @@ string(REPLACE "\n" ";" listing "${listing}")
 list(FILTER listing EXCLUDE REGEX "/$")
 list(SORT listing)
 set(expected_listing "")
-foreach(file licences/DejaVu.txt licences/FreeType.txt licences/HarfBuzz.txt licences/SDL2.txt
-             licences/SDL2_ttf.txt licences/sunmirrors.txt readme.txt sunmirrors.exe)
+foreach(file licences/DejaVu.txt licences/FreeType.txt licences/HarfBuzz.txt licences/SDL3.txt
+             licences/SDL3_ttf.txt licences/sunmirrors.txt readme.txt sunmirrors.exe)
   list(APPEND expected_listing ${package}/${file})
 endforeach()
 if(NOT listing STREQUAL expected_listing)

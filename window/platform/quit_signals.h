@@ -11,8 +11,12 @@ namespace sunmirrors {
 // The first thing main does: until a loop listens, a quit signal ends the program on the spot.
 void EndOnQuitSignals();
 
-// While one exists, a quit signal is the loop's to act on: it makes Descriptor() readable and
-// Signalled() true, and the program is ended anyway if it has not left within 100 ms.
+// How long the loop has to leave after a quit signal before the program is ended where it stands.
+inline constexpr std::chrono::milliseconds ForcedQuit{80};
+
+// While one exists, a quit signal is the loop's to act on: it makes Descriptor() readable (where
+// the system has such a descriptor; on Windows it wakes SDL's wait instead) and Signalled() true,
+// and the program is ended anyway if it has not left within ForcedQuit.
 class QuitListener {
  public:
   QuitListener();
@@ -26,7 +30,7 @@ class QuitListener {
   bool Signalled() const { return signalled_.load(); }
 
  private:
-  int descriptor_ = -1;  // none where the system has no such descriptor
+  int descriptor_ = -1;  // -1 where the system has no such descriptor
   const std::atomic<bool>& signalled_;
 };
 

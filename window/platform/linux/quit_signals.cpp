@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <ctime>
@@ -15,8 +16,9 @@ namespace sunmirrors {
 namespace {
 
 // What the signal handlers share with the program. A handler can reach nothing else, so this is
-// the program's one piece of state outside an object; it is written only before the handlers
-// are installed or before the timer that reads it is armed.
+// the program's one piece of state outside an object. The descriptors, the timer and the copy of
+// stderr are written only before the handlers are installed; what a handler writes while the
+// program may read it, or reads while the program may write it, is atomic.
 struct Shared {
   std::atomic<bool> listening{false};
   std::atomic<bool> signalled{false};
@@ -25,14 +27,17 @@ struct Shared {
   int stderr_copy = STDERR_FILENO;  // stderr as it was: a step may take stderr for a while
   timer_t timer{};
   bool timer_made = false;
-  int alarm_status = 0;
-  char alarm_line[512] = {};
-  std::size_t alarm_length = 0;
+  std::atomic<int> alarm_status{0};
+  char alarm_line[512] = {};  // written before alarm_length says it is there
+  std::atomic<std::size_t> alarm_length{0};
 };
 Shared shared;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables): see above
 
-// The loop has this long to leave after a quit signal before it is ended where it stands.
-constexpr long ForcedQuitNanoseconds = 80'000'000;
+static_assert(std::atomic<int>::is_always_lock_free &&
+                  std::atomic<std::size_t>::is_always_lock_free,
+              "a signal handler may only touch lock-free atomics");
+
+constexpr long ForcedQuitNanoseconds = std::chrono::nanoseconds(ForcedQuit).count();
 
 void ArmTimer(long seconds, long nanoseconds) {
   itimerspec when{};
@@ -42,11 +47,11 @@ void ArmTimer(long seconds, long nanoseconds) {
 }
 
 void OnAlarm(int /*signal*/) {
-  if (shared.alarm_length > 0) {
-    const ssize_t written = write(shared.stderr_copy, shared.alarm_line, shared.alarm_length);
+  if (const std::size_t length = shared.alarm_length.load(); length > 0) {
+    const ssize_t written = write(shared.stderr_copy, shared.alarm_line, length);
     static_cast<void>(written);
   }
-  _exit(shared.alarm_status);
+  _exit(shared.alarm_status.load());
 }
 
 void OnQuit(int /*signal*/) {
@@ -55,8 +60,8 @@ void OnQuit(int /*signal*/) {
   }
   const int saved = errno;
   shared.signalled.store(true);
-  shared.alarm_status = 0;
-  shared.alarm_length = 0;
+  shared.alarm_status.store(0);
+  shared.alarm_length.store(0);
   const char byte = 1;
   const ssize_t written = write(shared.pipe_write, &byte, 1);
   static_cast<void>(written);
@@ -112,9 +117,10 @@ DisplayDeadline::DisplayDeadline(std::string_view line, std::chrono::millisecond
     return;
   }
   const std::size_t length = std::min(line.size(), sizeof shared.alarm_line);
+  shared.alarm_length.store(0);
   std::memcpy(shared.alarm_line, line.data(), length);
-  shared.alarm_length = length;
-  shared.alarm_status = 1;
+  shared.alarm_length.store(length);
+  shared.alarm_status.store(1);
   const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(limit);
   ArmTimer(static_cast<long>(seconds.count()),
            static_cast<long>(std::chrono::nanoseconds(limit - seconds).count()));
@@ -123,7 +129,7 @@ DisplayDeadline::DisplayDeadline(std::string_view line, std::chrono::millisecond
 DisplayDeadline::~DisplayDeadline() {
   if (shared.timer_made) {
     ArmTimer(0, 0);
-    shared.alarm_length = 0;
+    shared.alarm_length.store(0);
   }
 }
 

@@ -24,10 +24,10 @@ SDL_Rect MonitorUnderPointer() {
 
 SurfacePlatform::SurfacePlatform() : area_(MonitorUnderPointer()) {}
 
-// Full screen over the monitor the window is made on, and off the task bar; its buffer has the
-// monitor's own pixels where the desktop scales, and the canvas fills it.
+// Full screen over the monitor the window is made on; its buffer has the monitor's own pixels
+// where the desktop scales, and the canvas fills it.
 SDL_WindowFlags SurfacePlatform::WindowFlags() const {
-  return SDL_WINDOW_FULLSCREEN | SDL_WINDOW_HIGH_PIXEL_DENSITY | SDL_WINDOW_UTILITY;
+  return SDL_WINDOW_FULLSCREEN | SDL_WINDOW_HIGH_PIXEL_DENSITY;
 }
 
 void SurfacePlatform::Show() {

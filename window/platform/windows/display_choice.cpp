@@ -1,14 +1,10 @@
 // Windows has one display, the system's own: SDL's windows driver, whatever the environment says.
+// The program's manifest makes it aware of each monitor's DPI, so that Windows never stretches it.
 #include "window/platform/display_choice.h"
-
-#include <SDL3/SDL.h>
 
 namespace sunmirrors {
 
 DisplayChoice ChooseDisplay() {
-  // Drawn at the monitor's own pixels and scale, never stretched by Windows.
-  SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
-  SDL_SetHint(SDL_HINT_WINDOWS_DPI_SCALING, "1");
   return {{"windows"}, {}};
 }
 

@@ -18,16 +18,15 @@ struct Shared {
 };
 Shared shared;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables): see above
 
-// The loop has this long to leave after a quit before the program is ended where it stands.
-constexpr DWORD ForcedQuitMilliseconds = 80;
-
+// Runs on a thread of the system's: it touches nothing of the loop's but the flag, and an event
+// for SDL's queue, which the loop's filter leaves there to end SDL's wait.
 BOOL WINAPI OnConsoleQuit(DWORD /*event*/) {
   if (shared.listening.load()) {
     shared.signalled.store(true);
     SDL_Event quit{};
-    quit.type = SDL_QUIT;
-    SDL_PushEvent(&quit);  // wakes the loop's wait
-    Sleep(ForcedQuitMilliseconds);
+    quit.type = SDL_EVENT_QUIT;
+    SDL_PushEvent(&quit);
+    Sleep(static_cast<DWORD>(ForcedQuit.count()));
   }
   ExitProcess(0);
 }
