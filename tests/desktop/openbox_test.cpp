@@ -196,6 +196,11 @@ TEST_P(OpenboxStartingAround, TheWindowShowsAndEscEndsItWithoutAClick) {
   };
   ASSERT_TRUE(WaitUntil(framed_over_the_screen, seconds(10)))
       << "not framed by openbox over the whole screen; " << messages();
+  // openbox writes the state it keeps: full screen, whether it started before the program or after.
+  EXPECT_TRUE(WaitUntil(
+      [&] { return Has(x.AtomList(*window, "_NET_WM_STATE"), "_NET_WM_STATE_FULLSCREEN"); },
+      seconds(10)))
+      << "not full screen for openbox; " << messages();
   // Focused, and the active window for openbox too: from then on it does not take it back.
   const auto focused = [&] {
     const std::vector<long> active = x.Cardinals(x.Root(), "_NET_ACTIVE_WINDOW");
