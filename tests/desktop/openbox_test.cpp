@@ -153,7 +153,8 @@ TEST(Openbox, MinimiseAndRestoreKeepThePicture) {
 
 // openbox started this many milliseconds after the program (before it when negative), and the
 // run's number: openbox, starting, may take a map request and never map the window, or give
-// the focus to a window of its own after the program took it.
+// the focus to a window of its own after the program took it, also once the program has stopped
+// watching the focus (5 s after the map; its arrival starts the watch again).
 class OpenboxStartingAround : public testing::TestWithParam<std::tuple<int, int>> {};
 
 TEST_P(OpenboxStartingAround, TheWindowShowsAndEscEndsItWithoutAClick) {
@@ -216,7 +217,7 @@ TEST_P(OpenboxStartingAround, TheWindowShowsAndEscEndsItWithoutAClick) {
 
 INSTANTIATE_TEST_SUITE_P(Openbox, OpenboxStartingAround,
                          testing::Combine(testing::Values(-300, -120, -60, -45, -35, -25, -15, 0,
-                                                          20, 60, 150, 300),
+                                                          20, 60, 150, 300, 6000),
                                           testing::Range(1, 3)),
                          [](const auto& info) {
                            const int offset = std::get<0>(info.param);
