@@ -180,6 +180,10 @@ TEST_P(WindowOnScreen, CoversTheScreenWithoutDecorationOrTaskBarEntry) {
 
   const std::vector<std::string> state = s.x().AtomList(s.window(), "_NET_WM_STATE");
   EXPECT_NE(std::find(state.begin(), state.end(), "_NET_WM_STATE_SKIP_TASKBAR"), state.end());
+  // Asked for on the window before its map, for a window manager that comes later to read: with
+  // none running, nobody else writes it.
+  EXPECT_NE(std::find(state.begin(), state.end(), "_NET_WM_STATE_FULLSCREEN"), state.end())
+      << "no full screen asked for in _NET_WM_STATE";
   // Motif hints: flags bit 1 says the decorations field counts, and it asks for none.
   const std::vector<long> hints = s.x().Cardinals(s.window(), "_MOTIF_WM_HINTS");
   ASSERT_GE(hints.size(), 3U);

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -89,8 +90,16 @@ int Run(const std::string& path) {
 }  // namespace sunmirrors::testing_x
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fputs("usage: screenshot OUTPUT.png\n", stderr);
+  constexpr const char* Usage =
+      "usage: screenshot OUTPUT.png (the demo under Xvfb at 1280 x 720 after a few moves)\n";
+  const std::string_view first = argc > 1 ? argv[1] : "";
+  if (argc == 2 && (first == "--help" || first == "-h")) {
+    std::fputs(Usage, stdout);
+    return 0;
+  }
+  // An option it does not know is a mistake, not the name of the file to write.
+  if (argc != 2 || first.starts_with('-')) {
+    std::fputs(Usage, stderr);
     return 2;
   }
   try {

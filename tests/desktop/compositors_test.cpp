@@ -222,5 +222,54 @@ INSTANTIATE_TEST_SUITE_P(
                     Desktop{"SwayXwayland", Start<Sway>, Client::Xwayland, TaskBar::Nobody}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// sway's X window manager answers a map request by writing its own _NET_WM_STATE over the
+// window's, with FULLSCREEN only if it saw the window set it: a window that set it before the
+// window manager watched it (sway busy meanwhile) is full screen only once it asks again, mapped.
+// Here sway is stopped while the program makes its window and asks for full screen.
+TEST(SwayXwayland, FullScreenThoughTheWindowManagerMissedTheStateSetBeforeTheMap) {
+  Xvfb outer(1280, 1024);
+  XClient x(outer.Display());
+  std::unique_ptr<Sway> sway;
+  try {
+    sway = std::make_unique<Sway>(Nested{outer.Display(), OutputWidth, OutputHeight, true});
+  } catch (const CompositorUnavailable& e) {
+    GTEST_SKIP() << e.what();
+  }
+  EnterOutput(x, sway->Output(), ParkX, ParkY);
+  XClient xwayland(sway->XwaylandDisplay());
+  const auto has_full_screen = [&](unsigned long window) {
+    const std::vector<std::string> state = xwayland.AtomList(window, "_NET_WM_STATE");
+    return std::find(state.begin(), state.end(), "_NET_WM_STATE_FULLSCREEN") != state.end();
+  };
+
+  sway->Pause();
+  ChildProcess program(SUNMIRRORS_PROGRAM, {}, sway->XwaylandClientEnvironment());
+  std::optional<unsigned long> window;
+  const bool asked = WaitUntil([&] {
+    for (const unsigned long w : xwayland.WindowsOf(program.Pid())) {
+      if (has_full_screen(w)) {
+        window = w;
+      }
+    }
+    return window.has_value();
+  });
+  sway->Resume();
+  ASSERT_TRUE(asked) << "the unmapped window never asked for full screen: " << program.Stderr();
+
+  std::optional<ManagedWindow> seen;
+  const bool full_screen = WaitUntil([&] {
+    seen = sway->WindowOf(program.Pid());
+    return seen && seen->full_screen && Covers(seen->geometry, WholeOutput) &&
+           has_full_screen(*window);
+  });
+  EXPECT_TRUE(full_screen) << (seen ? "sway has the window at " + Describe(seen->geometry) +
+                                          (seen->full_screen ? "" : ", not full screen")
+                                    : std::string("sway has no window of the program"))
+                           << (has_full_screen(*window) ? "" : "; no FULLSCREEN in _NET_WM_STATE")
+                           << "\n"
+                           << program.Stderr() << "\nsway:\n"
+                           << sway->Log();
+}
+
 }  // namespace
 }  // namespace sunmirrors::testing_x

@@ -153,7 +153,8 @@ TEST(Openbox, MinimiseAndRestoreKeepThePicture) {
 
 // openbox started this many milliseconds after the program (before it when negative), and the
 // run's number: openbox, starting, may take a map request and never map the window, or give
-// the focus to a window of its own after the program took it.
+// the focus to a window of its own after the program took it, also once the program has stopped
+// watching the focus (5 s after the map; its arrival starts the watch again).
 class OpenboxStartingAround : public testing::TestWithParam<std::tuple<int, int>> {};
 
 TEST_P(OpenboxStartingAround, TheWindowShowsAndEscEndsItWithoutAClick) {
@@ -196,6 +197,11 @@ TEST_P(OpenboxStartingAround, TheWindowShowsAndEscEndsItWithoutAClick) {
   };
   ASSERT_TRUE(WaitUntil(framed_over_the_screen, seconds(10)))
       << "not framed by openbox over the whole screen; " << messages();
+  // openbox writes the state it keeps: full screen, whether it started before the program or after.
+  EXPECT_TRUE(WaitUntil(
+      [&] { return Has(x.AtomList(*window, "_NET_WM_STATE"), "_NET_WM_STATE_FULLSCREEN"); },
+      seconds(10)))
+      << "not full screen for openbox; " << messages();
   // Focused, and the active window for openbox too: from then on it does not take it back.
   const auto focused = [&] {
     const std::vector<long> active = x.Cardinals(x.Root(), "_NET_ACTIVE_WINDOW");
@@ -211,7 +217,7 @@ TEST_P(OpenboxStartingAround, TheWindowShowsAndEscEndsItWithoutAClick) {
 
 INSTANTIATE_TEST_SUITE_P(Openbox, OpenboxStartingAround,
                          testing::Combine(testing::Values(-300, -120, -60, -45, -35, -25, -15, 0,
-                                                          20, 60, 150, 300),
+                                                          20, 60, 150, 300, 6000),
                                           testing::Range(1, 3)),
                          [](const auto& info) {
                            const int offset = std::get<0>(info.param);

@@ -26,20 +26,30 @@ std::string FileText(const std::filesystem::path& path) {
   return text.str();
 }
 
-// The process group of a process, from /proc; 0 when it is gone.
-pid_t GroupOf(pid_t pid) {
+// The fields of /proc/<pid>/stat after the command name; empty when the process is gone.
+std::istringstream StatFields(pid_t pid) {
   // The command name, in parentheses, may hold spaces; the fields after it do not.
   const std::string stat = FileText("/proc/" + std::to_string(pid) + "/stat");
   const auto close = stat.rfind(')');
-  if (close == std::string::npos) {
-    return 0;
-  }
-  std::istringstream fields(stat.substr(close + 1));
+  return std::istringstream(close == std::string::npos ? "" : stat.substr(close + 1));
+}
+
+// The process group of a process, from /proc; 0 when it is gone.
+pid_t GroupOf(pid_t pid) {
+  std::istringstream fields = StatFields(pid);
   std::string state;
   pid_t parent = 0;
   pid_t group = 0;
   fields >> state >> parent >> group;
   return group;
+}
+
+// The one-letter state of a process ("T" when stopped by a signal); empty when it is gone.
+std::string StateOf(pid_t pid) {
+  std::istringstream fields = StatFields(pid);
+  std::string state;
+  fields >> state;
+  return state;
 }
 
 // The arguments of a process in this group with this command name, if there is one. A group, not
@@ -101,8 +111,20 @@ NestedCompositor::NestedCompositor(std::string name, std::string socket)
 NestedCompositor::~NestedCompositor() {
   if (process_ && process_->Running()) {
     process_->Signal(SIGTERM);
+    process_->Signal(SIGCONT);  // a paused one takes the SIGTERM once it goes on
     process_->WaitForExit(std::chrono::seconds(5));
   }
+}
+
+void NestedCompositor::Pause() {
+  process_->Signal(SIGSTOP);
+  if (!WaitUntil([&] { return StateOf(Pid()) == "T"; })) {
+    throw std::runtime_error(name_ + " never stopped: its state is " + StateOf(Pid()));
+  }
+}
+
+void NestedCompositor::Resume() {
+  process_->Signal(SIGCONT);
 }
 
 void NestedCompositor::Start(const std::string& path, const std::vector<std::string>& args,

@@ -62,6 +62,12 @@ class NestedCompositor {
   WindowGeometry Output() const { return output_; }
   std::string Log() const { return process_->Stderr(); }
 
+  // Stops the compositor (SIGSTOP) and returns once it has stopped: its Xwayland, a process of
+  // its own, goes on serving X clients, while its X window manager reads nothing. Resume lets it
+  // go on; so does the end of the compositor.
+  void Pause();
+  void Resume();
+
   // Whether the compositor says anything of its windows, and what it says now of this
   // process's window: nullopt while it has none (or says nothing).
   virtual bool ReportsWindows() const = 0;
