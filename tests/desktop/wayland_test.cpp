@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <csignal>
 
+#include <chrono>
+#include <fstream>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -13,6 +15,7 @@
 #include "tests/desktop/desktop_support.h"
 #include "tests/desktop/nested_wayland.h"
 #include "tests/xserver/child_process.h"
+#include "tests/xserver/nested_compositor.h"
 #include "tests/xserver/replay.h"
 #include "tests/xserver/weston.h"
 #include "tests/xserver/x_client.h"
@@ -87,6 +90,56 @@ TEST(Wayland, AButtonPressWithoutAMoveDrawsTheFrameAtThePointer) {
   const Image shown = s.x().WaitForScreenArea(
       s.output(), [&](const Image& i) { return i == expected; }, seconds(10));
   EXPECT_EQ(shown, expected) << Difference(shown, expected);
+}
+
+// The files of the program's memory map, one a line as /proc lists them.
+std::vector<std::string> MappedFiles(int pid) {
+  std::vector<std::string> files;
+  std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+  for (std::string line; std::getline(maps, line);) {
+    if (const std::size_t slash = line.find('/'); slash != std::string::npos) {
+      files.push_back(line.substr(slash));
+    }
+  }
+  return files;
+}
+
+// Whether a shared library names this one among those it needs.
+bool Needs(const std::string& library, const std::string& needed) {
+  const std::string dynamic = CommandOutput("/usr/bin/readelf", {"--dynamic", library}, {},
+                                            std::chrono::seconds(10));
+  return dynamic.find("(NEEDED)") != std::string::npos &&
+         dynamic.find("[" + needed) != std::string::npos;
+}
+
+// The window shows through the program's own shared memory: no graphics library is loaded for it,
+// nor libdecor, unless the system's SDL is linked with it (Debian 13's); even then none of
+// libdecor's plugins, which draw decorations and talk on stderr. Nothing goes to stderr.
+TEST(Wayland, LoadsNoGraphicsLibraryAndSaysNothing) {
+  WaylandSession s;
+  ASSERT_TRUE(s.WaitUntilReady()) << "the desktop was never covered: " << s.Stderr();
+  const auto [shown, expected] = s.MoveThrough({Move{700, 100}});
+  ASSERT_EQ(shown, expected) << Difference(shown, expected);
+  const std::vector<std::string> mapped = MappedFiles(s.program().Pid());
+  bool sdl_links_libdecor = false;
+  for (const std::string& file : mapped) {
+    if (file.find("/libSDL3.so") != std::string::npos) {
+      sdl_links_libdecor = Needs(file, "libdecor");
+    }
+  }
+  for (const std::string& file : mapped) {
+    for (const char* graphics : {"/libEGL", "/libGL", "/libvulkan"}) {
+      EXPECT_EQ(file.find(graphics), std::string::npos) << file;
+    }
+    EXPECT_EQ(file.find("libdecor/plugins"), std::string::npos) << file;
+    if (!sdl_links_libdecor) {
+      EXPECT_EQ(file.find("/libdecor"), std::string::npos) << file;
+    }
+  }
+  s.x().TapKey(XK_Escape);
+  s.x().Sync();
+  ExpectEnds(s.program(), 0, Budget(1000), "Esc");
+  EXPECT_EQ(s.program().Stderr(), "");
 }
 
 struct EndCase {
