@@ -1,26 +1,21 @@
 # The browser platform, built with emscripten: the same field and Form1, a canvas on SDL's software
-# renderer, and the page's own event and present glue. scripts/web makes the prefix with SDL2,
-# freetype and SDL2_ttf and builds this into build-web/site.
+# renderer, and the page's own event and present glue. scripts/web makes the prefix with SDL3,
+# freetype and SDL3_ttf and builds this into build-web/site.
 set(SUNMIRRORS_WEB_DEPS "${PROJECT_SOURCE_DIR}/build-web/deps"
-    CACHE PATH "Prefix with SDL2, freetype and SDL2_ttf built by emscripten")
+    CACHE PATH "Prefix with SDL3, freetype and SDL3_ttf built by emscripten")
 list(PREPEND CMAKE_FIND_ROOT_PATH "${SUNMIRRORS_WEB_DEPS}")
 list(PREPEND CMAKE_PREFIX_PATH "${SUNMIRRORS_WEB_DEPS}")
-find_package(SDL2 REQUIRED CONFIG)
-find_package(SDL2_ttf REQUIRED CONFIG)
-
-# emcc's own SDL 1 headers are on the system path: SDL2's must come first, as plain -I folders.
-set(CMAKE_NO_SYSTEM_FROM_IMPORTED ON)
+find_package(SDL3 3.2 REQUIRED CONFIG)
+find_package(SDL3_ttf 3.2 REQUIRED CONFIG)
 
 add_subdirectory(field)
-add_library(sunmirrors_form STATIC window/form1.cpp)
+include(window/form_sources.cmake)
+add_library(sunmirrors_form STATIC ${sunmirrors_form_sources})
 target_link_libraries(sunmirrors_form PUBLIC sunmirrors_surface sunmirrors_field)
 
 # The desktop's canvas, with the font the page carries instead of one found by fontconfig.
-add_library(sunmirrors_canvas STATIC window/canvas/canvas_surface.cpp window/canvas/changed_tiles.cpp
-                                     window/canvas/strip_deferral.cpp window/canvas/segment_memo.cpp
-                                     window/canvas/printed_line.cpp window/canvas/font.cpp
-                                     window/web/web_font.cpp
-                                     window/canvas/scaled_surface.cpp
+include(window/canvas/canvas_sources.cmake)
+add_library(sunmirrors_canvas STATIC ${sunmirrors_canvas_sources} window/web/web_font.cpp
                                      window/web/page_surface.cpp)
 target_include_directories(sunmirrors_canvas PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(sunmirrors_canvas PUBLIC sunmirrors_surface SDL3::SDL3-static
