@@ -63,7 +63,7 @@ int Run() {
   // A Wayland window is shown once the compositor has answered for it.
   window.Show();
   deadline.reset();
-  return RunEventLoop(window, shown, form);
+  return RunEventLoop(window.Display(), window, shown, form);
 }
 
 }  // namespace

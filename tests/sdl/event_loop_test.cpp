@@ -85,7 +85,7 @@ TEST(EventLoop, HandlesWhatCameBeforeItStarted) {
     }
   });
   const auto started = std::chrono::steady_clock::now();
-  const int status = RunEventLoop(window, surface, form);
+  const int status = RunEventLoop(window.Display(), window, surface, form);
   ended.store(true);
   fallback.join();
   EXPECT_EQ(status, 0);

@@ -90,9 +90,9 @@ constexpr Clock::duration ReadEvery = std::chrono::microseconds(500);
 // clock decides when. A quit signal ends it before any backlog.
 class EventLoop final : public InputSink {
  public:
-  EventLoop(SdlWindow& window, ScaledSurface& surface, Form1& form)
+  EventLoop(Platform& platform, const WindowPixels& window, ScaledSurface& surface, Form1& form)
       : window_(window),
-        platform_(window.Display()),
+        platform_(platform),
         surface_(surface),
         form_(form),
         thread_(SDL_GetCurrentThreadID()),
@@ -333,7 +333,7 @@ class EventLoop final : public InputSink {
     present_pending_ = platform_.PresentPending(canvas.Pixels());
   }
 
-  SdlWindow& window_;
+  const WindowPixels& window_;
   Platform& platform_;
   ScaledSurface& surface_;  // Form1 owns it
   Form1& form_;
@@ -353,8 +353,9 @@ class EventLoop final : public InputSink {
 
 }  // namespace
 
-int RunEventLoop(SdlWindow& window, ScaledSurface& surface, Form1& form) {
-  return EventLoop(window, surface, form).Run();
+int RunEventLoop(Platform& platform, const WindowPixels& window, ScaledSurface& surface,
+                 Form1& form) {
+  return EventLoop(platform, window, surface, form).Run();
 }
 
 }  // namespace sunmirrors

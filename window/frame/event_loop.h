@@ -4,12 +4,15 @@
 
 #include "window/canvas/scaled_surface.h"
 #include "window/form1.h"
-#include "window/frame/sdl_window.h"
+#include "window/frame/window_pixels.h"
+#include "window/platform/platform.h"
 
 namespace sunmirrors {
 
 // Runs until Esc or a close request; returns the exit status. Form1 draws on the surface, in the
-// desktop's pixels; its canvas follows the window's buffer in device pixels.
-int RunEventLoop(SdlWindow& window, ScaledSurface& surface, Form1& form);
+// desktop's pixels; its canvas follows the window's buffer in device pixels. The platform is the
+// window's display's.
+int RunEventLoop(Platform& platform, const WindowPixels& window, ScaledSurface& surface,
+                 Form1& form);
 
 }  // namespace sunmirrors

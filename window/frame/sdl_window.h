@@ -6,16 +6,17 @@
 
 #include <memory>
 
+#include "window/frame/window_pixels.h"
 #include "window/platform/platform.h"
 
 namespace sunmirrors {
 
-class SdlWindow {
+class SdlWindow final : public WindowPixels {
  public:
   // Makes the window, hidden, where the platform puts it. Throws std::runtime_error, also what
   // the platform throws for a window it could never show.
   explicit SdlWindow(std::unique_ptr<Platform> platform);
-  ~SdlWindow();
+  ~SdlWindow();  // NOLINT(cppcoreguidelines-virtual-class-destructor): never deleted as its face
   SdlWindow(const SdlWindow&) = delete;
   SdlWindow& operator=(const SdlWindow&) = delete;
   SdlWindow(SdlWindow&&) = delete;
@@ -28,9 +29,8 @@ class SdlWindow {
   // scaled output.
   SDL_Point Size() const;
   // The size of the window's buffer in device pixels: Size() times the output's scale.
-  SDL_Point PixelSize() const;
-  // Device pixels to one of the desktop's.
-  double PixelScale() const;
+  SDL_Point PixelSize() const override;
+  double PixelScale() const override;
 
  private:
   std::unique_ptr<Platform> platform_;
