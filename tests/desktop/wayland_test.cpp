@@ -106,8 +106,8 @@ std::vector<std::string> MappedFiles(int pid) {
 
 // Whether a shared library names this one among those it needs.
 bool Needs(const std::string& library, const std::string& needed) {
-  const std::string dynamic = CommandOutput("/usr/bin/readelf", {"--dynamic", library}, {},
-                                            std::chrono::seconds(10));
+  const std::string dynamic =
+      CommandOutput("/usr/bin/readelf", {"--dynamic", library}, {}, std::chrono::seconds(10));
   return dynamic.find("(NEEDED)") != std::string::npos &&
          dynamic.find("[" + needed) != std::string::npos;
 }
