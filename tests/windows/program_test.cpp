@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,8 +15,11 @@
 #include "field/palette.h"
 #include "tests/desktop/desktop_support.h"
 #include "tests/xserver/child_process.h"
+#include "tests/xserver/frame_count.h"
 #include "tests/xserver/openbox.h"
 #include "tests/xserver/replay.h"
+#include "tests/xserver/temp_dir.h"
+#include "tests/xserver/terminal_child.h"
 #include "tests/xserver/wait_until.h"
 #include "tests/xserver/wine_prefix.h"
 #include "tests/xserver/x_client.h"
@@ -246,6 +251,61 @@ TEST_F(UnderWine, EscEndsWithStatusZero) {
   s.x().TapKey(XK_Escape);
   s.x().Sync();
   ExpectEnds(s.program(), 0, seconds(10), "Esc");
+}
+
+// The Windows form of a Unix path, on the drive Wine maps to the root. The paths here have no
+// spaces: a quote in the command line would come to cmd escaped.
+std::string WindowsPath(const std::string& unix_path) {
+  std::string path = "Z:" + unix_path;
+  std::replace(path.begin(), path.end(), '/', '\\');
+  return path;
+}
+
+// Ctrl+C in the console the program was started from (Wine's cmd on a terminal, where Wine makes
+// the key the console's control event) while it draws a flood: the event comes on a thread of the
+// system's, and the program still ends through its loop, with status 0 and its frames counted.
+TEST_F(UnderWine, CtrlCInItsConsoleMidFloodEndsWithStatusZeroThroughTheLoop) {
+  constexpr int Count = 4000;
+  Xvfb xvfb(Width, Height);
+  XClient x(xvfb.Display());
+  Openbox openbox(xvfb.Display());
+  const WinePrefix prefix;
+  x.MoveTo(ParkX, ParkY);
+  x.Sync();
+  const TempDir out("sunmirrors-console");
+  const std::string counted = out.Path() + "/frames.txt";
+  const std::unique_ptr<TerminalChild> console =
+      prefix.StartInConsole(WindowsPath(Program) + " > " + WindowsPath(counted), xvfb.Display(),
+                            {{"SUNMIRRORS_FRAME_COUNT", "1"}});
+  // Started by cmd, the program is not the wine command's own process: its window is the one
+  // of its caption, framed by openbox.
+  const auto shown = [&] {
+    const std::vector<unsigned long> all = x.AllWindows();
+    return std::any_of(all.begin(), all.end(), [&](unsigned long window) {
+      return x.Name(window) == "Form1" && x.Viewable(window);
+    });
+  };
+  ASSERT_TRUE(WaitUntil(shown, seconds(20))) << "no window: " << console->Output();
+  const Image black = Filled(Width, Height, Black);
+  ASSERT_EQ(x.WaitForScreen([&](const Image& i) { return i == black; }, seconds(10)), black);
+  for (int i = 0; i < Count; ++i) {
+    x.MoveTo(40 + (i * 37) % 940, 30 + (i * 53) % 700);
+  }
+  x.Sync();
+  // Mid-flood: its first frames are on the screen.
+  ASSERT_NE(x.WaitForScreen([&](const Image& i) { return i != black; }, seconds(10)), black)
+      << "the flood drew nothing" << console->Output();
+  console->Type("\x03");
+  const std::optional<int> status = console->WaitForExit(seconds(10));
+  ASSERT_TRUE(status.has_value()) << "still running after Ctrl+C: " << console->Output();
+  EXPECT_EQ(ExitCode(*status), 0) << console->Output();
+  std::ifstream file(counted);
+  const std::string printed{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  const std::optional<long> frames = PrintedFrames(printed);
+  ASSERT_TRUE(frames.has_value()) << "no frame count: it ended past its loop; it printed \""
+                                  << printed << "\"" << console->Output();
+  EXPECT_GT(*frames, 0);
+  EXPECT_LE(*frames, Count);
 }
 
 // The window manager's close (WM_DELETE_WINDOW, which Wine hands the program as WM_CLOSE).

@@ -9,6 +9,7 @@
 
 #include "tests/xserver/child_process.h"
 #include "tests/xserver/temp_dir.h"
+#include "tests/xserver/terminal_child.h"
 
 namespace sunmirrors::testing_x {
 
@@ -25,10 +26,16 @@ class WinePrefix {
   WinePrefix& operator=(WinePrefix&&) = delete;
 
   // Starts a Windows program (or Wine's own, such as "reg") in the prefix, on this X display,
-  // or on none when it is empty.
+  // or on none when it is empty, with these changes to its environment too.
   std::unique_ptr<ChildProcess> Start(const std::vector<std::string>& command,
-                                      const std::string& display = "",
-                                      bool keep_stdout = false) const;
+                                      const std::string& display = "", bool keep_stdout = false,
+                                      const std::vector<EnvChange>& extra_env = {}) const;
+  // Runs this command line in Wine's cmd on a terminal of its own, which Wine makes the console
+  // of cmd and of what cmd starts: so a user starts a program from a console, and presses Ctrl+C
+  // there.
+  std::unique_ptr<TerminalChild> StartInConsole(const std::string& command_line,
+                                                const std::string& display,
+                                                const std::vector<EnvChange>& extra_env = {}) const;
   // Runs it to its end; its exit status, or -1 when it did not end within the timeout.
   int Run(const std::vector<std::string>& command,
           std::chrono::milliseconds timeout = std::chrono::seconds(60)) const;

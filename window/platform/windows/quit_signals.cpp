@@ -34,6 +34,9 @@ BOOL WINAPI OnConsoleQuit(DWORD /*event*/) {
 }  // namespace
 
 void EndOnQuitSignals() {
+  // A window program is in no console of its own, even when started from one: it joins the one
+  // it was started from, where there is one, so that Ctrl+C there reaches it.
+  AttachConsole(ATTACH_PARENT_PROCESS);
   SetConsoleCtrlHandler(OnConsoleQuit, TRUE);
 }
 
