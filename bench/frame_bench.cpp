@@ -43,7 +43,7 @@ void Frame(benchmark::State& state) {
     form.Main(x, y, 0);
     // Everything drawn has reached the pixels, as the window needs before it copies them.
     benchmark::DoNotOptimize(canvas.Pixels().pixels);
-    canvas.TakeChangedRect();
+    benchmark::DoNotOptimize(canvas.TakeChangedTiles());
   }
   state.SetItemsProcessed(state.iterations());
 }

@@ -128,10 +128,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     CheckField(form.Field(), start_width, start_height, width, height);
     if (canvas != nullptr) {
-      const SDL_Rect changed = canvas->TakeChangedRect();
-      Require(changed.x >= 0 && changed.y >= 0 && changed.x + changed.w <= canvas->Width() &&
-                  changed.y + changed.h <= canvas->Height(),
-              "the changed rectangle leaves the canvas", changed.x);
+      for (const SDL_Rect& changed : canvas->TakeChangedTiles()) {
+        Require(changed.x >= 0 && changed.y >= 0 && changed.w > 0 && changed.h > 0 &&
+                    changed.x + changed.w <= canvas->Width() &&
+                    changed.y + changed.h <= canvas->Height(),
+                "a changed tile leaves the canvas", changed.x);
+      }
     } else {
       recording->calls.clear();
     }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <functional>
 #include <limits>
 #include <memory>
@@ -306,21 +308,20 @@ TEST(CanvasMetrics, ReportsWholeTwipsPerPixel) {
   EXPECT_EQ(canvas.Metrics().WidthTwips, 1920 * 15);
 }
 
-TEST(CanvasChanges, TheChangedRectangleCoversWhatWasDrawnAndIsThenForgotten) {
+TEST(CanvasChanges, TheChangedTilesCoverWhatWasDrawnAndAreThenForgotten) {
   const auto canvas_owner = MakeCanvas(400, 300);
   CanvasSurface& canvas = *canvas_owner;
-  const SDL_Rect nothing = canvas.TakeChangedRect();
-  EXPECT_TRUE(SDL_RectEmpty(&nothing));
+  EXPECT_TRUE(canvas.TakeChangedTiles().empty());
   canvas.Segment(50, 60, 120, 200, Green);
   canvas.Point(300, 20, Red);
-  const SDL_Rect changed = canvas.TakeChangedRect();
+  const std::vector<SDL_Rect> changed = canvas.TakeChangedTiles();
   for (const auto& p : PixelsNotOf(canvas, Black)) {
     const SDL_Point pixel{p.first, p.second};
-    EXPECT_TRUE(SDL_PointInRect(&pixel, &changed)) << p.first << ", " << p.second;
+    EXPECT_TRUE(std::any_of(changed.begin(), changed.end(),
+                            [&](const SDL_Rect& r) { return SDL_PointInRect(&pixel, &r); }))
+        << p.first << ", " << p.second;
   }
-  EXPECT_LE(changed.w * changed.h, 260 * 190) << "no larger than the figures' bounds";
-  const SDL_Rect after = canvas.TakeChangedRect();
-  EXPECT_TRUE(SDL_RectEmpty(&after));
+  EXPECT_TRUE(canvas.TakeChangedTiles().empty());
 }
 
 TEST(CanvasGrowth, GrowingKeepsWhatWasDrawn) {

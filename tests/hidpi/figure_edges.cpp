@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "field/palette.h"
 #include "window/canvas/canvas_surface.h"
@@ -84,9 +85,13 @@ class EdgeNotingSurface final : public Surface {
   }
 
   void NoteEdge() {
-    const SDL_Rect drawn = scratch_.TakeChangedRect();
-    if (SDL_RectEmpty(&drawn)) {
+    const std::vector<SDL_Rect> tiles = scratch_.TakeChangedTiles();
+    if (tiles.empty()) {
       return;
+    }
+    SDL_Rect drawn = tiles.front();
+    for (const SDL_Rect& tile : tiles) {
+      SDL_GetRectUnion(&drawn, &tile, &drawn);
     }
     const SDL_Surface& s = scratch_.Pixels();
     for (int y = drawn.y; y < drawn.y + drawn.h; ++y) {
@@ -108,7 +113,7 @@ class EdgeNotingSurface final : public Surface {
     scratch_.Box(static_cast<float>(drawn.x), static_cast<float>(drawn.y),
                  static_cast<float>(drawn.x + drawn.w - 1),
                  static_cast<float>(drawn.y + drawn.h - 1), Black);
-    scratch_.TakeChangedRect();
+    scratch_.TakeChangedTiles();
   }
 
   CanvasSurface canvas_;

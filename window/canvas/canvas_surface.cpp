@@ -2,7 +2,6 @@
 
 #include "field/palette.h"
 #include "field/segment_clip.h"
-#include "window/canvas/rects.h"
 
 #include <SDL3_ttf/SDL_ttf.h>
 
@@ -208,7 +207,6 @@ inline void CanvasSurface::ClearWaitingBoxUnder(const SDL_Rect& reach) {
 
 inline void CanvasSurface::NoteDrawn(const SDL_Rect& figure) {
   strip_.Drawn(figure);
-  changed_ = SDL_RectEmpty(&changed_) ? figure : Join(changed_, figure);
 }
 
 void CanvasSurface::MarkArea(int x1, int y1, int x2, int y2) {
@@ -367,20 +365,7 @@ Colour CanvasSurface::PixelAt(int x, int y) {
 
 std::vector<SDL_Rect> CanvasSurface::TakeChangedTiles() {
   DrawWaiting();
-  changed_ = {0, 0, 0, 0};
   return tiles_.Take(Width(), Height());
-}
-
-SDL_Rect CanvasSurface::TakeChangedRect() {
-  DrawWaiting();
-  const SDL_Rect whole{0, 0, Width(), Height()};
-  SDL_Rect visible{0, 0, 0, 0};
-  if (!SDL_GetRectIntersection(&changed_, &whole, &visible)) {
-    visible = {0, 0, 0, 0};
-  }
-  changed_ = {0, 0, 0, 0};
-  tiles_.Clear();
-  return visible;
 }
 
 void CanvasSurface::GrowTo(int width, int height) {

@@ -54,11 +54,8 @@ class CanvasSurface final : public Surface {
   SDL_Surface& Pixels();
   Colour PixelAt(int x, int y);
 
-  // Both say what was drawn since either was last called, and then forget it.
-  // The rectangle drawn into (empty when nothing was).
-  SDL_Rect TakeChangedRect();
-  // The tiles drawn into, merged into rectangles on the canvas: what a window has to copy to show
-  // the changes, much less than their bounding box.
+  // The tiles drawn into since it was last called, merged into rectangles on the canvas: what a
+  // window has to copy to show the changes, much less than their bounding box. Then forgets them.
   std::vector<SDL_Rect> TakeChangedTiles();
 
   // The screen size Metrics reports, in pixels.
@@ -110,7 +107,7 @@ class CanvasSurface final : public Surface {
   void FillBox(const SDL_Rect& box, Colour colour);
   // What a figure between these pixels may reach, with the pen's width about it.
   SDL_Rect Reach(int x1, int y1, int x2, int y2) const;
-  // The figure's reach goes into the changed rectangle, and out of the known black.
+  // The figure's reach goes out of the known black.
   void NoteDrawn(const SDL_Rect& figure);
   // A figure that fills the rectangle between the corners (a box, a point, text).
   void MarkArea(int x1, int y1, int x2, int y2);
@@ -135,7 +132,6 @@ class CanvasSurface final : public Surface {
   Colour text_colour_ = 0;
   float print_x_ = 0;
   float print_y_ = 0;
-  SDL_Rect changed_{0, 0, 0, 0};
   StripDeferral strip_;
   ChangedTiles tiles_;
   SegmentMemo drawn_;

@@ -9,7 +9,7 @@ namespace sunmirrors {
 namespace {
 
 // Rounded down, for a positive divisor.
-long FloorDivide(long n, long d) {
+std::int64_t FloorDivide(std::int64_t n, std::int64_t d) {
   return n >= 0 ? n / d : -((-n + d - 1) / d);
 }
 
@@ -18,24 +18,25 @@ long FloorDivide(long n, long d) {
 // 1024x768 0.22 ms with 32-pixel tiles, 0.30 to 0.43 with 16; at 1920x1080 0.26 with 32, 0.30 to
 // 0.44 with 16; at 3840x2160 2.14 with 32, 0.93 to 1.23 with 16, 2.35 with 64.
 int TileFor(int width, int height) {
-  constexpr long LargeCanvas = 4'000'000;  // pixels: above 2560x1440, below 3840x2160
-  return static_cast<long>(width) * height > LargeCanvas ? 16 : 32;
+  constexpr std::int64_t LargeCanvas = 4'000'000;  // pixels: above 2560x1440, below 3840x2160
+  return static_cast<std::int64_t>(width) * height > LargeCanvas ? 16 : 32;
 }
 
 // floor(n / d), for d > 0, as n grows by a fixed step: one division for a whole segment instead
 // of one for every row of tiles it crosses.
 struct SteppedFloor {
-  SteppedFloor(long n, long d) : quotient(FloorDivide(n, d)), remainder(n - quotient * d) {}
+  SteppedFloor(std::int64_t n, std::int64_t d)
+      : quotient(FloorDivide(n, d)), remainder(n - quotient * d) {}
   // By a step that is itself divided by d; without a branch: whether the remainder carries is as
   // good as random.
-  void Add(const SteppedFloor& step, long d) {
+  void Add(const SteppedFloor& step, std::int64_t d) {
     remainder += step.remainder;
     const bool carry = remainder >= d;
-    quotient += step.quotient + static_cast<long>(carry);
+    quotient += step.quotient + static_cast<std::int64_t>(carry);
     remainder -= carry ? d : 0;
   }
-  long quotient;
-  long remainder;  // 0 to d - 1
+  std::int64_t quotient;
+  std::int64_t remainder;  // 0 to d - 1
 };
 
 constexpr int WordBits = 64;
@@ -48,7 +49,7 @@ std::uint64_t Bit(unsigned row) {
 
 // The tile kept in these two is drawn into by a figure; a segment drawn again just as before
 // changes no pixel of a tile nothing has been drawn into since.
-void Mark(std::uint32_t& written, std::uint64_t& changed, std::uint64_t bit, long long since,
+void Mark(std::uint32_t& written, std::uint64_t& changed, std::uint64_t bit, std::int64_t since,
           std::uint32_t figure) {
   changed |= written > since ? bit : 0;
   written = figure;
@@ -70,7 +71,7 @@ inline void MarkRows(std::uint32_t* written, std::uint64_t* changed, unsigned fi
 
 // The same for a figure drawn again as figure `since` was (see Mark).
 inline void MarkRowsSince(std::uint32_t* written, std::uint64_t* changed, unsigned first,
-                          unsigned last, long long since, std::uint32_t figure) {
+                          unsigned last, std::int64_t since, std::uint32_t figure) {
   if (first / RowBits != last / RowBits) {
     for (unsigned row = first; row <= last; ++row) {
       Mark(written[row], changed[row / RowBits], Bit(row), since, figure);
@@ -125,14 +126,14 @@ void ChangedTiles::MarkRun(std::span<const SDL_Rect> areas) {
   }
 }
 
-void ChangedTiles::MarkTile(int column, int row, long long since) {
+void ChangedTiles::MarkTile(int column, int row, std::int64_t since) {
   const auto tile = static_cast<unsigned>(row);
   Mark(written_[Count(column, rows_) + tile], changed_[Count(column, words_) + tile / RowBits],
        Bit(tile), since, figure_);
   NoteColumns(column, column);
 }
 
-void ChangedTiles::MarkTileRange(int column1, int row1, int column2, int row2, long long since) {
+void ChangedTiles::MarkTileRange(int column1, int row1, int column2, int row2, std::int64_t since) {
   const int left = std::max(0, std::min(column1, column2));
   const int right = std::min(columns_ - 1, std::max(column1, column2));
   const int top = std::max(0, std::min(row1, row2));
@@ -174,8 +175,8 @@ void ChangedTiles::MarkSegment(int x1, int y1, int x2, int y2, int pen, const SD
     std::swap(y1, y2);
   }
   const int margin = pen;
-  const long dx = x2 - x1;
-  const long dy = y2 - y1;
+  const std::int64_t dx = x2 - x1;
+  const std::int64_t dy = y2 - y1;
   const int first = std::max(0, TileOf(y1 - margin));
   const int last = std::min(rows_ - 1, TileOf(y2 + margin));
   const int leftmost = std::max(0, TileOf(std::min(x1, x2) - margin));
@@ -183,7 +184,7 @@ void ChangedTiles::MarkSegment(int x1, int y1, int x2, int y2, int pen, const SD
   if (first > last || leftmost > rightmost) {
     return;
   }
-  const long long since = Since(unchanged_since);
+  const std::int64_t since = Since(unchanged_since);
   // The band strays across the line by up to the margin: for a shallow line that reaches far
   // along it, so the rows of the line within the margin of a row of tiles count, `from` to `to`
   // below its first row, as far as the segment goes. Going down, the line goes right or left:
@@ -192,14 +193,14 @@ void ChangedTiles::MarkSegment(int x1, int y1, int x2, int y2, int pen, const SD
   // In tiles, floor((floor(x) - margin) / side) is floor((x - margin) / side) for the line's x, and
   // ceil(x) is floor(x + (dy - 1) / dy) for x in dy-ths: the k-th row of tiles from the first
   // spans the columns floor((left + k * step) / divisor) to floor((right + k * step) / divisor).
-  const long from = static_cast<long>(first) * side_ - margin - y1;
-  const long to = from + side_ - 1 + 2L * margin;
+  const std::int64_t from = static_cast<std::int64_t>(first) * side_ - margin - y1;
+  const std::int64_t to = from + side_ - 1 + std::int64_t{2} * margin;
   const bool rightwards = dx > 0;
-  const long divisor = dy * side_;
-  long left = x1 * dy + (rightwards ? from : to) * dx - margin * dy;
-  long right = x1 * dy + (rightwards ? to : from) * dx + dy - 1 + margin * dy;
-  long step = side_ * dx;
-  long low = leftmost;
+  const std::int64_t divisor = dy * side_;
+  std::int64_t left = x1 * dy + (rightwards ? from : to) * dx - margin * dy;
+  std::int64_t right = x1 * dy + (rightwards ? to : from) * dx + dy - 1 + margin * dy;
+  std::int64_t step = side_ * dx;
+  std::int64_t low = leftmost;
   if (!rightwards) {
     // Mirrored, x to -1 - x, which takes column c to -1 - c and floor to ceiling: the band goes
     // right as it goes down.
@@ -212,7 +213,7 @@ void ChangedTiles::MarkSegment(int x1, int y1, int x2, int y2, int pen, const SD
   // Column by column, as the tiles are kept: column c holds the rows k, from the first, whose span
   // reaches it, ceil((c * divisor - right) / step) to floor(((c + 1) * divisor - 1 - left) / step),
   // one run each, for a band that only goes right. Counted here from row 0, as the tiles are.
-  const long rows_above = first * step;
+  const std::int64_t rows_above = first * step;
   SteppedFloor top(low * divisor - right + step - 1 + rows_above, step);
   // The bottom row's numerator is the top's plus this: one quotient stepped, not two.
   const SteppedFloor below(divisor - left + right - step, step);
@@ -227,10 +228,10 @@ void ChangedTiles::MarkSegment(int x1, int y1, int x2, int y2, int pen, const SD
   std::uint64_t* const changed = changed_.data();
   auto along = [&](auto mark_run) {
     for (int columns = rightmost - leftmost; columns >= 0; --columns) {
-      const long top_row = std::max<long>(first, top.quotient);
-      const long bottom_row =
-          std::min<long>(last, top.quotient + below.quotient +
-                                   static_cast<long>(top.remainder + below.remainder >= step));
+      const std::int64_t top_row = std::max<std::int64_t>(first, top.quotient);
+      const std::int64_t bottom_row = std::min<std::int64_t>(
+          last, top.quotient + below.quotient +
+                    static_cast<std::int64_t>(top.remainder + below.remainder >= step));
       if (top_row <= bottom_row) {
         mark_run(written + written_at, changed + changed_at, static_cast<unsigned>(top_row),
                  static_cast<unsigned>(bottom_row));

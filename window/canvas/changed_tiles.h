@@ -47,11 +47,11 @@ class ChangedTiles {
   bool Restart();
   // Tiles a figure that changes no pixel where nothing was drawn since then leaves unchanged;
   // below zero, none: every written number is greater.
-  static long long Since(std::optional<std::uint32_t> unchanged_since) {
-    return unchanged_since ? static_cast<long long>(*unchanged_since) : -1;
+  static std::int64_t Since(std::optional<std::uint32_t> unchanged_since) {
+    return unchanged_since ? static_cast<std::int64_t>(*unchanged_since) : -1;
   }
   // Inline: most areas, and most points, are one tile.
-  void MarkTiles(int column1, int row1, int column2, int row2, long long since) {
+  void MarkTiles(int column1, int row1, int column2, int row2, std::int64_t since) {
     if (column1 == column2 && row1 == row2 && column1 >= 0 && column1 < columns_ && row1 >= 0 &&
         row1 < rows_) {
       MarkTile(column1, row1, since);
@@ -59,8 +59,8 @@ class ChangedTiles {
       MarkTileRange(column1, row1, column2, row2, since);
     }
   }
-  void MarkTile(int column, int row, long long since);
-  void MarkTileRange(int column1, int row1, int column2, int row2, long long since);
+  void MarkTile(int column, int row, std::int64_t since);
+  void MarkTileRange(int column1, int row1, int column2, int row2, std::int64_t since);
   // Tiles in these columns may have changed.
   void NoteColumns(int left, int right);
   // The tile a pixel's column or row falls in; -1 left of or above the canvas.
