@@ -43,6 +43,10 @@ struct Commit {
   std::optional<long> buffer;
   std::vector<Rect> damage;
   bool after_first_motion = false;
+  // The frame callback asked for with it, and whether the compositor had answered the one asked
+  // for with the last commit of a buffer before this one was made.
+  std::optional<long> frame_callback;
+  bool after_last_frame_done = true;
 };
 
 // What the program's log says of its window's surface.
@@ -60,12 +64,16 @@ SurfaceLog ReadLog(const std::string& log) {
   static const std::regex Damage(
       R"(-> wl_surface@(\d+)\.damage(?:_buffer)?\((-?\d+), (-?\d+), (-?\d+), (-?\d+)\))");
   static const std::regex CommitLine(R"(-> wl_surface@(\d+)\.commit\(\))");
+  static const std::regex FrameRequest(R"(-> wl_surface@(\d+)\.frame\(new id wl_callback@(\d+)\))");
+  static const std::regex FrameDone(R"(wl_callback@(\d+)\.done\()");
   static const std::regex Foreign(
       R"(-> (wl_drm|zwp_linux_dmabuf_v1|zwp_linux_buffer_params_v1)@\d+\.\w*(buffer|params)\w*\()");
   SurfaceLog out;
   std::optional<long> window;
   Commit pending;
   bool moved = false;
+  std::set<long> done;                       // frame callbacks the compositor has answered
+  std::optional<long> last_buffer_callback;  // asked for with the last commit of a buffer
   std::istringstream lines(log);
   std::string line;
   std::smatch m;
@@ -86,8 +94,18 @@ SurfaceLog ReadLog(const std::string& log) {
     } else if (window && std::regex_search(line, m, Damage) && std::stol(m[1]) == *window) {
       pending.damage.push_back(
           {std::stol(m[2]), std::stol(m[3]), std::stol(m[4]), std::stol(m[5])});
+    } else if (line.find("-> ") == std::string::npos && std::regex_search(line, m, FrameDone)) {
+      done.insert(std::stol(m[1]));
+    } else if (window && std::regex_search(line, m, FrameRequest) && std::stol(m[1]) == *window &&
+               pending.buffer) {
+      pending.frame_callback = std::stol(m[2]);
     } else if (window && std::regex_search(line, m, CommitLine) && std::stol(m[1]) == *window) {
       pending.after_first_motion = moved;
+      if (pending.buffer) {
+        pending.after_last_frame_done =
+            !last_buffer_callback || done.count(*last_buffer_callback) > 0;
+        last_buffer_callback = pending.frame_callback;
+      }
       out.commits.push_back(pending);
       pending = Commit{};
     }
@@ -150,11 +168,19 @@ TEST(WaylandShm, CommitsSharedMemoryBuffersDamagingOnlyWhatChanged) {
   EXPECT_TRUE(log.other_buffers.empty()) << log.other_buffers.front();
   std::set<long> pools;
   int moved_commits = 0;
+  int buffer_commits = 0;
   for (const Commit& c : log.commits) {
     if (c.buffer) {
       ASSERT_EQ(log.pool_of_buffer.count(*c.buffer), 1U)
           << "wl_buffer@" << *c.buffer << " attached, not made from a wl_shm_pool";
       pools.insert(log.pool_of_buffer.at(*c.buffer));
+    }
+    // Paced by the compositor: a picture is committed only once the last one's frame was done.
+    if (c.buffer) {
+      EXPECT_TRUE(c.frame_callback.has_value()) << "a commit of a buffer without a frame callback";
+      EXPECT_TRUE(c.after_last_frame_done)
+          << "a buffer committed before the compositor had answered the last one's frame callback";
+      ++buffer_commits;
     }
     if (c.after_first_motion) {
       ++moved_commits;
@@ -167,6 +193,7 @@ TEST(WaylandShm, CommitsSharedMemoryBuffersDamagingOnlyWhatChanged) {
   }
   EXPECT_EQ(pools.size(), 1U) << "the window's buffers come from one pool";
   EXPECT_GT(moved_commits, 0) << "nothing committed after the moves";
+  EXPECT_GT(buffer_commits, 1) << "too few pictures committed to hold their pacing";
 }
 
 // The compositor writes events as they come; a client that does not read them soon enough

@@ -29,7 +29,9 @@ struct FontFile {
 class Font {
  public:
   // Finds and opens the font for PrintLineHeight; throws std::runtime_error naming what is
-  // missing. A Linux desktop asks fontconfig; the page and Windows open the face they carry.
+  // missing. Each system's platform defines it, beside its font search: a Linux desktop asks
+  // fontconfig (window/platform/linux/font_find.cpp); Windows and the page open the face they
+  // carry (window/platform/windows/carried_font.cpp, window/web/web_font.cpp).
   static Font Find();
 
   // Opens the face at the largest size whose line is at most max_line_height pixels.

@@ -16,8 +16,9 @@
 namespace sunmirrors {
 namespace {
 
-// How long after the window is mapped, or a window manager comes or goes, the focus is taken
-// back from whoever takes it: a window manager that starts focuses a window of its own last.
+// How long after the window is mapped (again, when a window manager comes or goes and frames it
+// or lets it go) the focus is taken back from whoever takes it: a window manager that starts
+// focuses a window of its own last.
 constexpr std::chrono::seconds FocusWatch(5);
 // The first look after a request, doubled each time up to the last.
 constexpr int FirstLook = 50;
@@ -45,7 +46,6 @@ X11Presence::X11Presence(Display* display, unsigned long window)
     : display_(display),
       window_(window),
       active_atom_(XInternAtom(display, "_NET_ACTIVE_WINDOW", False)),
-      wm_check_atom_(XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False)),
       wm_state_atom_(XInternAtom(display, "WM_STATE", False)),
       net_state_atom_(XInternAtom(display, "_NET_WM_STATE", False)),
       hidden_atom_(XInternAtom(display, "_NET_WM_STATE_HIDDEN", False)),
@@ -121,15 +121,9 @@ void X11Presence::TakeNotice(const XEvent& event) {
         // Minimised: the window manager says so (openbox in _NET_WM_STATE first) before it
         // takes the focus away and unmaps the window, which is then the user's doing.
         iconic_ = IsIconic();
-      } else if (event.xproperty.window == DefaultRootWindow(display_)) {
-        if (event.xproperty.atom == wm_check_atom_) {
-          // A window manager came or went: it may have missed the map request, or will take
-          // the focus for a window of its own.
-          WatchFocus();
-          Settle();
-        } else if (event.xproperty.atom == active_atom_) {
-          Settle();
-        }
+      } else if (event.xproperty.window == DefaultRootWindow(display_) &&
+                 event.xproperty.atom == active_atom_) {
+        Settle();
       }
       break;
     default:
@@ -152,7 +146,7 @@ void X11Presence::Settle() {
   // must not stop for it. What is known comes from the notices.
   bool look_again = false;
   if (!mapped_) {
-    // A window manager may have lost the request while it started, and a new one also wakes it.
+    // A window manager may have lost the request while it started: the timed looks ask again.
     // Unmapped after it was mapped is minimised, which is the user's.
     XMapRaised(display_, window_);
     look_again = true;

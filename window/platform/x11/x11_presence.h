@@ -22,8 +22,9 @@ class X11Presence {
 
   // Asks for the window to be mapped and returns at once.
   void Show();
-  // Takes an event of the display's: the window's mapping and focus, a window manager coming or
-  // going, and the server's own alarm for the next look.
+  // Takes an event of the display's: the window's mapping and focus, and the server's own alarm
+  // for the next look. A window manager that comes or goes shows in the first: it takes a mapped
+  // window into its frame, or gives it back, which maps it again.
   void TakeNotice(const _XEvent& event);
 
  private:
@@ -52,7 +53,6 @@ class X11Presence {
   Display* display_;
   unsigned long window_;
   unsigned long active_atom_;     // _NET_ACTIVE_WINDOW
-  unsigned long wm_check_atom_;   // _NET_SUPPORTING_WM_CHECK
   unsigned long wm_state_atom_;   // WM_STATE
   unsigned long net_state_atom_;  // _NET_WM_STATE
   unsigned long hidden_atom_;     // _NET_WM_STATE_HIDDEN
