@@ -9,9 +9,10 @@ if(NOT X11_Xrandr_FOUND OR NOT X11_Xi_FOUND OR NOT X11_Xext_FOUND)
   message(FATAL_ERROR "the X11 window needs RandR, XInput2 and SYNC (libxrandr-dev, libxi-dev, libxext-dev)")
 endif()
 find_package(PkgConfig REQUIRED)
-pkg_check_modules(WaylandClient REQUIRED IMPORTED_TARGET wayland-client)
+# The versions are the oldest the program is built and tested with (Debian 12's).
+pkg_check_modules(WaylandClient REQUIRED IMPORTED_TARGET wayland-client>=1.21)
 # MIT-SHM through xcb: the canvas lives in memory the X server copies from.
-pkg_check_modules(XcbShm REQUIRED IMPORTED_TARGET xcb-shm x11-xcb)
+pkg_check_modules(XcbShm REQUIRED IMPORTED_TARGET xcb-shm>=1.15 x11-xcb>=1.8)
 # Wayland's shared-memory present, also the Wayland floor client's.
 add_library(sunmirrors_wayland_shm STATIC wayland/wayland_shm_present.cpp wayland/wayland_shm_offer.cpp)
 target_include_directories(sunmirrors_wayland_shm PUBLIC ${PROJECT_SOURCE_DIR})
@@ -23,7 +24,7 @@ target_link_libraries(sunmirrors_x11_framebuffer PUBLIC SDL3::SDL3 PRIVATE X11::
 # kwin's org_kde_plasma_shell keeps a Wayland window off Plasma's task bar; its client code is
 # generated from the protocol's XML at build time.
 enable_language(C)
-find_package(PlasmaWaylandProtocols REQUIRED CONFIG)
+find_package(PlasmaWaylandProtocols 1.10 REQUIRED CONFIG)
 pkg_get_variable(WaylandScanner wayland-scanner wayland_scanner)
 set(plasma_shell_xml ${PLASMA_WAYLAND_PROTOCOLS_DIR}/plasma-shell.xml)
 set(protocols ${CMAKE_CURRENT_BINARY_DIR}/protocols)
