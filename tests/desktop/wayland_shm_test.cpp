@@ -108,7 +108,7 @@ SurfaceLog ReadLog(const std::string& log) {
       pending.after_first_motion = moved;
       if (pending.buffer) {
         pending.after_last_frame_done =
-            !last_buffer_callback || done.count(*last_buffer_callback) > 0;
+            !last_buffer_callback || done.contains(*last_buffer_callback);
         last_buffer_callback = pending.frame_callback;
       }
       out.commits.push_back(pending);
