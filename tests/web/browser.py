@@ -23,6 +23,9 @@ CHROMIUM_FLAGS = [
 ]
 
 
+READY = "window.sunmirrors !== undefined && window.sunmirrors.ready === true"
+
+
 class Failure(Exception):
     """The browser or the page did not do what the harness needed."""
 
@@ -33,13 +36,22 @@ class Site:
     def __init__(self, folder):
         handler = functools.partial(_QuietHandler, directory=folder)
         self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        self.server.asked = []  # the paths the browser asked for, in order
         self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
         self.thread.start()
         self.url = "http://127.0.0.1:%d/" % self.server.server_address[1]
+        self.serving = True
+
+    @property
+    def asked(self):
+        return self.server.asked
 
     def close(self):
-        self.server.shutdown()
-        self.server.server_close()
+        """Stops serving: from then on the port refuses connections."""
+        if self.serving:
+            self.serving = False
+            self.server.shutdown()
+            self.server.server_close()
 
 
 class _QuietHandler(http.server.SimpleHTTPRequestHandler):
@@ -48,6 +60,9 @@ class _QuietHandler(http.server.SimpleHTTPRequestHandler):
 
     def log_message(self, *args):
         pass
+
+    def log_request(self, code="-", size="-"):
+        self.server.asked.append(self.path)
 
 
 class Browser:
@@ -154,8 +169,33 @@ class Page:
         self.call("Page.enable")
         self.call("Emulation.setDeviceMetricsOverride", width=width, height=height,
                   deviceScaleFactor=scale, mobile=False)
-        self.call("Page.navigate", url=url)
-        self.wait_for("window.sunmirrors !== undefined && window.sunmirrors.ready === true")
+        self.navigate(url)
+
+    def navigate(self, url):
+        """Loads the address, and waits until the demo is ready in it."""
+        # Page.navigate answers once the new document has replaced the old one.
+        answer = self.call("Page.navigate", url=url)
+        if "errorText" in answer:
+            raise Failure("%s did not load: %s" % (url, answer["errorText"]))
+        self.wait_for(READY)
+
+    def reload(self):
+        """Reloads the tab as its reload button does, and waits until the demo is ready again."""
+        # Page.reload answers before the old document goes: the new one has been parsed, its
+        # script run, when its DOMContentLoaded comes.
+        self.events.clear()
+        self.call("Page.reload")
+        self.wait_event("Page.domContentEventFired")
+        self.wait_for(READY)
+
+    def wait_event(self, method):
+        while not any(event["method"] == method for event in self.events):
+            try:
+                message = json.loads(self.socket.recv())
+            except websocket.WebSocketTimeoutException:
+                raise Failure("no %s came" % method) from None
+            if "method" in message:
+                self.events.append(message)
 
     def move(self, x, y):
         self.call("Input.dispatchMouseEvent", type="mouseMoved", x=x, y=y)

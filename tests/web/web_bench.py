@@ -84,8 +84,7 @@ def main():
         # First frame after a load from a warm cache: the first load fills the cache.
         loads = []
         for _ in range(6):
-            page.call("Page.navigate", url=site.url)
-            page.wait_for("window.sunmirrors !== undefined && window.sunmirrors.ready === true")
+            page.navigate(site.url)
             page.move(300, 200)
             page.wait_for("window.sunmirrors.firstFrameAt !== null")
             ready, first, latency = page.evaluate(
