@@ -216,7 +216,8 @@ def expect_cached(case, folder, version):
     held = case.page.evaluate("""(async () => {
         const held = {};
         for (const name of await caches.keys()) {
-          held[name] = (await (await caches.open(name)).keys()).map((request) => request.url).sort();
+          const requests = await (await caches.open(name)).keys();
+          held[name] = requests.map((request) => request.url).sort();
         }
         return held;
     })()""")
@@ -419,7 +420,8 @@ def manifest_makes_it_installable(case):
     case.open()
     answer = case.page.call("Page.getAppManifest")
     if not answer.get("url", "").startswith(case.site.url) or answer["errors"]:
-        raise Mismatch("the manifest at %r has errors %s" % (answer.get("url"), answer.get("errors")))
+        raise Mismatch("the manifest at %r has errors %s"
+                       % (answer.get("url"), answer.get("errors")))
     manifest, raw = answer.get("manifest", {}), json.loads(answer["data"])
     url = case.site.url
     wanted = {"name": desktop_entry_name(case.arguments.source), "display": "kFullscreen",
@@ -430,10 +432,12 @@ def manifest_makes_it_installable(case):
         raise Mismatch("the manifest has %s and short name %r; wanted %s"
                        % (found, raw.get("short_name"), wanted))
     # The theme's icons, each served as a picture of the size it is listed at.
-    theme = glob.glob(os.path.join(case.arguments.source, "share/icons/hicolor/*/apps/sunmirrors.png"))
+    theme = glob.glob(os.path.join(case.arguments.source, "share", "icons", "hicolor", "*", "apps",
+                                   "sunmirrors.png"))
     icons = {icon["sizes"]: icon["url"] for icon in manifest.get("icons", [])}
     if sorted(icons) != sorted(path.split(os.sep)[-3] for path in theme):
-        raise Mismatch("the manifest lists icons of %s, the theme has %d" % (sorted(icons), len(theme)))
+        raise Mismatch("the manifest lists icons of %s, the theme has %d"
+                       % (sorted(icons), len(theme)))
     decoded = case.page.evaluate("""Promise.all(%s.map(async (url) => {
         const picture = await createImageBitmap(await (await fetch(url)).blob());
         return picture.width + 'x' + picture.height;
@@ -504,7 +508,8 @@ def new_build_is_taken_on_next_load(case):
     # change to either built file.
     versions = {"none": stamp(case, changed("same", []))}
     if versions["none"] != old_version:
-        raise Mismatch("stamped again, the build %s has version %s" % (old_version, versions["none"]))
+        raise Mismatch("stamped again, the build %s has version %s"
+                       % (old_version, versions["none"]))
     for file in CHANGES:
         versions[file] = stamp(case, changed(file, [file]))
     new = changed("new", list(CHANGES))
@@ -527,7 +532,8 @@ def new_build_is_taken_on_next_load(case):
     case.reload()
 
     def running():
-        return case.page.evaluate("""[document.querySelector('script[src]').src, window.sunmirrorsBuild,
+        return case.page.evaluate("""[
+            document.querySelector('script[src]').src, window.sunmirrorsBuild,
             performance.getEntriesByType('resource').map((entry) => entry.name)
                 .filter((name) => name.includes('.wasm'))]""")
 
@@ -536,8 +542,8 @@ def new_build_is_taken_on_next_load(case):
     if running() != wanted:
         raise Mismatch("the load after the new build runs %s, not %s" % (running(), wanted))
     # The new worker takes over from the old, and the old build's cache goes.
-    case.page.wait_for("caches.keys().then((names) => names.length === 1 && names[0].endsWith(' %s'))"
-                       % new_version)
+    case.page.wait_for("caches.keys().then((names) => names.length === 1 && "
+                       "names[0].endsWith(' %s'))" % new_version)
     expect_cached(case, new, new_version)
     expect_field_drawn(case)
     case.site.close()
@@ -562,8 +568,8 @@ def main():
     parser.add_argument("case", choices=sorted(CASES))
     parser.add_argument("--site", required=True)
     parser.add_argument("--replay", required=True)
-    parser.add_argument("--source", required=True, help="the checkout: its desktop entry, icons and "
-                        "the site's stamping script")
+    parser.add_argument("--source", required=True,
+                        help="the checkout: its desktop entry, icons and the site's stamping script")
     parser.add_argument("--cmake", default="cmake")
     arguments = parser.parse_args()
     if not os.path.isfile(os.path.join(arguments.site, "index.html")):

@@ -7,10 +7,11 @@
 
 const version = '@SITE_VERSION@';
 const files = [@SITE_FILES@];
+const scope = self.registration.scope;
+const pages = [new URL('./', scope).href, new URL('index.html', scope).href];
 // One cache per build and per site: another site on the same origin keeps its own.
-const prefix = 'sunmirrors ' + self.registration.scope + ' ';
+const prefix = 'sunmirrors ' + scope + ' ';
 const cacheName = prefix + version;
-const pages = [new URL('./', self.registration.scope).href, new URL('index.html', self.registration.scope).href];
 
 self.addEventListener('install', (event) => {
   event.waitUntil((async () => {

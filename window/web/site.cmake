@@ -1,7 +1,7 @@
-# cmake -DSOURCE=<checkout> -DSITE=<folder> -P site.cmake: finishes a site whose sunmirrors.js and
-# sunmirrors.wasm are built. It copies the theme's icons in and writes the page, the manifest and the
-# service worker with the build's version, a hash of every file the site serves: a new build gets
-# new addresses for its files and a cache of its own, and a cache never mixes two builds.
+# cmake -DSOURCE=<checkout> -DSITE=<folder> -P site.cmake: finishes a site whose sunmirrors.js
+# and sunmirrors.wasm are built. It copies the theme's icons in and writes the page, the manifest
+# and the service worker with the build's version, a hash of every file the site serves: a new
+# build gets new addresses for its files and a cache of its own, and a cache never mixes two builds.
 foreach(variable SOURCE SITE)
   if(NOT ${variable})
     message(FATAL_ERROR "usage: cmake -DSOURCE=<checkout> -DSITE=<folder> -P site.cmake")
@@ -49,8 +49,9 @@ foreach(icon IN LISTS icons)
   string(REGEX MATCH "^[0-9]+" side "${size}")
   file(COPY_FILE "${theme}/${icon}" "${SITE}/icons/sunmirrors-${side}.png" ONLY_IF_DIFFERENT)
   list(APPEND files "icons/sunmirrors-${side}.png")
-  list(APPEND manifest_icons
-       "{ \"src\": \"icons/sunmirrors-${side}.png?v=${SITE_VERSION}\", \"sizes\": \"${size}\", \"type\": \"image/png\" }")
+  string(CONCAT entry "{ \"src\": \"icons/sunmirrors-${side}.png?v=${SITE_VERSION}\", "
+                "\"sizes\": \"${size}\", \"type\": \"image/png\" }")
+  list(APPEND manifest_icons "${entry}")
 endforeach()
 list(JOIN manifest_icons ",\n    " SITE_ICONS)
 list(TRANSFORM files APPEND "?v=${SITE_VERSION}'")

@@ -45,7 +45,8 @@ set_target_properties(sunmirrors PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${site}" S
 # The rest of the site: the page, its manifest, the theme's icons and the service worker, stamped
 # with the build's version (site.cmake), made again when the program or any of them changes.
 set(site_parts index.html sunmirrors.webmanifest service_worker.js)
-file(GLOB site_icons CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/share/icons/hicolor/*/apps/sunmirrors.png")
+file(GLOB site_icons CONFIGURE_DEPENDS
+     "${PROJECT_SOURCE_DIR}/share/icons/hicolor/*/apps/sunmirrors.png")
 set(site_outputs ${site_parts})
 list(TRANSFORM site_outputs PREPEND "${site}/")
 list(TRANSFORM site_parts PREPEND "${PROJECT_SOURCE_DIR}/window/web/")
