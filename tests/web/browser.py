@@ -8,6 +8,7 @@ import os
 import re
 import shutil
 import signal
+import socket
 import subprocess
 import tempfile
 import threading
@@ -35,8 +36,7 @@ class Site:
 
     def __init__(self, folder):
         handler = functools.partial(_QuietHandler, directory=folder)
-        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
-        self.server.asked = []  # the paths the browser asked for, in order
+        self.server = _Server(("127.0.0.1", 0), handler)
         self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
         self.thread.start()
         self.url = "http://127.0.0.1:%d/" % self.server.server_address[1]
@@ -44,14 +44,41 @@ class Site:
 
     @property
     def asked(self):
+        """The paths the browser asked for, in order."""
         return self.server.asked
 
     def close(self):
-        """Stops serving: from then on the port refuses connections."""
+        """Stops serving: from then on the port refuses connections, and the connections the
+        browser opened ahead of its requests are closed, unanswered."""
         if self.serving:
             self.serving = False
             self.server.shutdown()
             self.server.server_close()
+            with self.server.lock:
+                for connection in self.server.connections:
+                    try:
+                        connection.shutdown(socket.SHUT_RDWR)
+                    except OSError:
+                        pass  # the browser closed it first
+
+
+class _Server(http.server.ThreadingHTTPServer):
+    def __init__(self, *args):
+        self.asked = []
+        self.connections = set()
+        self.lock = threading.Lock()
+        super().__init__(*args)
+
+    def get_request(self):
+        connection, address = super().get_request()
+        with self.lock:
+            self.connections.add(connection)
+        return connection, address
+
+    def shutdown_request(self, request):
+        with self.lock:
+            self.connections.discard(request)
+        super().shutdown_request(request)
 
 
 class _QuietHandler(http.server.SimpleHTTPRequestHandler):
@@ -188,8 +215,9 @@ class Page:
         self.wait_event("Page.domContentEventFired")
         self.wait_for(READY)
 
-    def wait_event(self, method):
-        while not any(event["method"] == method for event in self.events):
+    def wait_event(self, method, test=lambda event: True):
+        """Waits for an event of the method that passes the test, unless one has come already."""
+        while not any(event["method"] == method and test(event) for event in self.events):
             try:
                 message = json.loads(self.socket.recv())
             except websocket.WebSocketTimeoutException:

@@ -71,7 +71,10 @@ class Case:
 
     def reload(self):
         """The page loaded again, at the same size: a new demo, with no events yet."""
+        asked = len(self.site.asked)
         self.page.reload()
+        if not self.site.serving and len(self.site.asked) != asked:
+            raise Mismatch("the stopped server answered %s" % self.site.asked[asked:])
         self.opened_size, self.opened_ratio = (self.width, self.height), self.scale
         self.events = []
 
@@ -492,55 +495,63 @@ def offline_reload_shows_the_field(case):
 CHANGES = {"sunmirrors.js": b"\nwindow.sunmirrorsBuild = 'B';\n", "sunmirrors.wasm": b"\0\3\1BB"}
 
 
-def new_build_is_taken_on_next_load(case):
-    built = case.arguments.site
-    old_version = site_version(built)
+def changed_site(case, name, files):
+    """A copy of the built site with the changes to the files, stamped again; and its version."""
+    folder = case.scratch(name)
+    shutil.copytree(case.arguments.site, folder)
+    for file in files:
+        with open(os.path.join(folder, file), "ab") as out:
+            out.write(CHANGES[file])
+    return folder, stamp(case, folder)
 
-    def changed(name, files):
-        folder = case.scratch(name)
-        shutil.copytree(built, folder)
-        for file in files:
-            with open(os.path.join(folder, file), "ab") as out:
-                out.write(CHANGES[file])
-        return folder
 
-    # The version is the build's, made again alike from the same files, and a new one for a
-    # change to either built file.
-    versions = {"none": stamp(case, changed("same", []))}
-    if versions["none"] != old_version:
-        raise Mismatch("stamped again, the build %s has version %s"
-                       % (old_version, versions["none"]))
-    for file in CHANGES:
-        versions[file] = stamp(case, changed(file, [file]))
-    new = changed("new", list(CHANGES))
-    versions["both"] = new_version = stamp(case, new)
-    if len(set(versions.values())) != len(versions):
-        raise Mismatch("versions after changes: %s" % versions)
-
+def serve_built_copy(case):
+    """Serves a copy of the built site, opens it, and waits until its worker controls the page."""
     served = case.scratch("served")
-    shutil.copytree(built, served)
+    shutil.copytree(case.arguments.site, served)
     # The server's dates have whole seconds: the old build's are put a minute back, so that a copy
-    # of its page is not taken for the new one's.
+    # of its page is not taken for a new one's copied in later.
     for root, _, names in os.walk(served):
         for name in names:
             past = os.path.getmtime(os.path.join(root, name)) - 60
             os.utime(os.path.join(root, name), (past, past))
     case.serve(served)
+    case.page.call("ServiceWorker.enable")
     case.open()
     case.page.wait_for("navigator.serviceWorker.controller !== null")
+    return served
+
+
+def running(case):
+    """The script the page runs, the mark the changed script leaves, and the wasm it fetched."""
+    return case.page.evaluate("""[
+        document.querySelector('script[src]').src, window.sunmirrorsBuild,
+        performance.getEntriesByType('resource').map((entry) => entry.name)
+            .filter((name) => name.includes('.wasm'))]""")
+
+
+def new_build_is_taken_on_next_load(case):
+    old_version = site_version(case.arguments.site)
+    # The version is the build's, made again alike from the same files, and a new one for a
+    # change to either built file.
+    versions = {"none": changed_site(case, "same", [])[1]}
+    if versions["none"] != old_version:
+        raise Mismatch("stamped again, the build %s has version %s"
+                       % (old_version, versions["none"]))
+    for file in CHANGES:
+        versions[file] = changed_site(case, file, [file])[1]
+    new, new_version = changed_site(case, "new", list(CHANGES))
+    versions["both"] = new_version
+    if len(set(versions.values())) != len(versions):
+        raise Mismatch("versions after changes: %s" % versions)
+
+    served = serve_built_copy(case)
     shutil.copytree(new, served, dirs_exist_ok=True)
     case.reload()
-
-    def running():
-        return case.page.evaluate("""[
-            document.querySelector('script[src]').src, window.sunmirrorsBuild,
-            performance.getEntriesByType('resource').map((entry) => entry.name)
-                .filter((name) => name.includes('.wasm'))]""")
-
     wanted = [case.site.url + "sunmirrors.js?v=" + new_version, "B",
               [case.site.url + "sunmirrors.wasm?v=" + new_version]]
-    if running() != wanted:
-        raise Mismatch("the load after the new build runs %s, not %s" % (running(), wanted))
+    if running(case) != wanted:
+        raise Mismatch("the load after the new build runs %s, not %s" % (running(case), wanted))
     # The new worker takes over from the old, and the old build's cache goes.
     case.page.wait_for("caches.keys().then((names) => names.length === 1 && "
                        "names[0].endsWith(' %s'))" % new_version)
@@ -548,11 +559,33 @@ def new_build_is_taken_on_next_load(case):
     expect_field_drawn(case)
     case.site.close()
     case.reload()
-    if running() != wanted:
-        raise Mismatch("with the server stopped the new build's page runs %s" % running())
+    if running(case) != wanted:
+        raise Mismatch("with the server stopped the new build's page runs %s" % running(case))
     expect_field_drawn(case)
     print("build %s, then %s on the next load, and from its cache with the server stopped"
           % (old_version, new_version))
+
+
+def half_copied_build_is_not_cached(case):
+    old_version = site_version(case.arguments.site)
+    new, new_version = changed_site(case, "new", list(CHANGES))
+    served = serve_built_copy(case)
+    # A server halfway through copying the new build in: its page and worker, the old script and
+    # wasm. The new worker tries to install, and gives up.
+    for name in ("index.html", "service_worker.js"):
+        shutil.copy2(os.path.join(new, name), os.path.join(served, name))
+    case.reload()
+    case.page.wait_event("ServiceWorker.workerVersionUpdated", lambda event: any(
+        version["status"] == "redundant" for version in event["params"]["versions"]))
+    expect_cached(case, case.arguments.site, old_version)
+    # The old build still loads with the server stopped.
+    case.site.close()
+    case.reload()
+    if running(case)[:2] != [case.site.url + "sunmirrors.js?v=" + old_version, None]:
+        raise Mismatch("with the server stopped the page runs %s" % running(case))
+    expect_field_drawn(case)
+    print("half of build %s on the server: build %s kept, and loaded with the server stopped"
+          % (new_version, old_version))
 
 
 CASES = {case.__name__: case for case in (
@@ -560,7 +593,8 @@ CASES = {case.__name__: case for case in (
     device_scale_2_has_twice_the_detail, esc_ends_and_nothing_is_drawn_after,
     every_move_draws_a_frame, resize_is_a_new_screen, new_device_ratio_is_a_new_canvas,
     idle_at_rest, manifest_makes_it_installable, service_worker_serves_the_site,
-    offline_reload_shows_the_field, new_build_is_taken_on_next_load)}
+    offline_reload_shows_the_field, new_build_is_taken_on_next_load,
+    half_copied_build_is_not_cached)}
 
 
 def main():

@@ -6,25 +6,42 @@
 'use strict';
 
 const version = '@SITE_VERSION@';
-const files = [@SITE_FILES@];
+// Every file of the site: its address, and the SHA-256 of its bytes. './' is the page.
+const files = [
+  @SITE_FILES@];
 const scope = self.registration.scope;
 const pages = [new URL('./', scope).href, new URL('index.html', scope).href];
 // One cache per build and per site: another site on the same origin keeps its own.
 const prefix = 'sunmirrors ' + scope + ' ';
 const cacheName = prefix + version;
 
+function hex(digest) {
+  return Array.from(new Uint8Array(digest), (byte) => byte.toString(16).padStart(2, '0')).join('');
+}
+
+// A file as this build made it, or an error: a server halfway through copying a new build in
+// gives some files of each, and the cache must not keep such a mix.
+async function fetchBuilt(address, digest) {
+  // The page past the HTTP cache, whose copy may be an older build's; a versioned address is
+  // this build's file in any cache.
+  const answer = await fetch(address, address === './' ? { cache: 'no-cache' } : {});
+  const bytes = await answer.clone().arrayBuffer();
+  if (!answer.ok || hex(await crypto.subtle.digest('SHA-256', bytes)) !== digest) {
+    throw new Error('the server has another ' + address + ' than build ' + version);
+  }
+  return answer;
+}
+
 self.addEventListener('install', (event) => {
   event.waitUntil((async () => {
-    const cache = await caches.open(cacheName);
-    // Past the HTTP cache, whose copy of the page may be an older build's, and only this build's:
-    // a page that names another build would be served with none of its files.
-    const page = await fetch('./', { cache: 'no-cache' });
-    if (!page.ok || !(await page.clone().text()).includes('?v=' + version)) {
-      throw new Error('the server has another build than ' + version);
+    const answers = await Promise.all(files.map((file) => fetchBuilt(file[0], file[1])));
+    try {
+      const cache = await caches.open(cacheName);
+      await Promise.all(answers.map((answer, at) => cache.put(files[at][0], answer)));
+    } catch (error) {
+      await caches.delete(cacheName);  // half a cache, as when the disk is full
+      throw error;
     }
-    await cache.put('./', page);
-    // The versioned files are the same at an address whatever the HTTP cache holds.
-    await cache.addAll(files);
     // A page that has started holds all it needs, so the new build need not wait for it to close.
     await self.skipWaiting();
   })());

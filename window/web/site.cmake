@@ -41,26 +41,35 @@ string(SHA256 SITE_VERSION "${digests}")
 string(SUBSTRING "${SITE_VERSION}" 0 16 SITE_VERSION)
 
 # Every address but the page's carries the version; the page's is the site's own.
-set(files "sunmirrors.js" "sunmirrors.wasm" "sunmirrors.webmanifest")
+set(addresses "sunmirrors.js" "sunmirrors.wasm" "sunmirrors.webmanifest")
 set(manifest_icons)
 file(MAKE_DIRECTORY "${SITE}/icons")
 foreach(icon IN LISTS icons)
   string(REGEX MATCH "^[0-9]+x[0-9]+" size "${icon}")
   string(REGEX MATCH "^[0-9]+" side "${size}")
   file(COPY_FILE "${theme}/${icon}" "${SITE}/icons/sunmirrors-${side}.png" ONLY_IF_DIFFERENT)
-  list(APPEND files "icons/sunmirrors-${side}.png")
+  list(APPEND addresses "icons/sunmirrors-${side}.png")
   string(CONCAT entry "{ \"src\": \"icons/sunmirrors-${side}.png?v=${SITE_VERSION}\", "
                 "\"sizes\": \"${size}\", \"type\": \"image/png\" }")
   list(APPEND manifest_icons "${entry}")
 endforeach()
 list(JOIN manifest_icons ",\n    " SITE_ICONS)
-list(TRANSFORM files APPEND "?v=${SITE_VERSION}'")
-list(TRANSFORM files PREPEND "'")
-list(JOIN files ", " SITE_FILES)
 
-foreach(file IN LISTS templates)
-  configure_file("${web}/${file}" "${SITE}/${file}" @ONLY)
-  # Written or not, newer than what it was made from, so the build does not make it again.
-  file(TOUCH_NOCREATE "${SITE}/${file}")
+# Written or not, each is made newer than what it was made from, so the build does not make it
+# again.
+function(site_write template)
+  configure_file("${web}/${template}" "${SITE}/${template}" @ONLY)
+  file(TOUCH_NOCREATE "${SITE}/${template}")
+endfunction()
+site_write(index.html)
+site_write(sunmirrors.webmanifest)
+
+# The service worker caches each file only with the bytes written here.
+file(SHA256 "${SITE}/index.html" digest)
+set(SITE_FILES "['./', '${digest}']")
+foreach(address IN LISTS addresses)
+  file(SHA256 "${SITE}/${address}" digest)
+  string(APPEND SITE_FILES ",\n  ['${address}?v=${SITE_VERSION}', '${digest}']")
 endforeach()
+site_write(service_worker.js)
 message(STATUS "The site's version: ${SITE_VERSION}")
