@@ -156,8 +156,8 @@ def ink(picture, rows):
 
 
 def hold_against_replay(case, picture, expected):
-    """Pixel for pixel below the text strip; the strip separately, as the desktop SDL_ttf shapes
-    text with HarfBuzz and the page's does not."""
+    """Pixel for pixel, the text strip too: the page's SDL_ttf places glyphs through HarfBuzz, as
+    the desktop's does."""
     if picture[:2] != expected[:2]:
         raise Mismatch("the canvas is %dx%d, the desktop's %dx%d" % (picture[:2] + expected[:2]))
     strip = round(STRIP_HEIGHT * case.scale)
@@ -165,17 +165,11 @@ def hold_against_replay(case, picture, expected):
     if below:
         raise Mismatch("%d pixels differ from the desktop below the text strip, first at %s"
                        % (len(below), below[:5]))
-    if not differences(picture, expected, range(strip)):
-        print("the text strip matches the desktop pixel for pixel")
-        return
-    (box, total), (want_box, want_total) = ink(picture, range(strip)), ink(expected, range(strip))
-    if box is None or want_box is None:
-        raise Mismatch("text strip: page ink %s, desktop ink %s" % (box, want_box))
-    if any(abs(a - b) > 2 * case.scale for a, b in zip(box, want_box)) or \
-            abs(total - want_total) > 0.05 * want_total:
-        raise Mismatch("text strip: page ink %s (%d), desktop %s (%d)"
-                       % (box, total, want_box, want_total))
-    print("the text strip differs in shaping only: ink %s against the desktop's %s" % (box, want_box))
+    text = differences(picture, expected, range(strip))
+    if text:
+        raise Mismatch("%d pixels of the text strip differ from the desktop, first at %s"
+                       % (len(text), text[:5]))
+    print("the text strip matches the desktop pixel for pixel")
 
 
 def expect_black(picture):
