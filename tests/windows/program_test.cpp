@@ -36,6 +36,8 @@ constexpr int Width = 1024;
 constexpr int Height = 768;
 const std::string Program = SUNMIRRORS_WINDOWS_BUILD "/sunmirrors.exe";
 const std::string Launcher = SUNMIRRORS_WINDOWS_BUILD "/console_launcher.exe";
+// Prints the text of the message box with the caption it is given, in the same prefix.
+const std::string BoxText = SUNMIRRORS_WINDOWS_BUILD "/box_text.exe";
 
 bool Has(const std::vector<std::string>& atoms, const std::string& name) {
   return std::find(atoms.begin(), atoms.end(), name) != atoms.end();
@@ -539,10 +541,6 @@ std::string WithoutLineEnd(std::string line) {
 // program may have. It says why in one line on stderr and in a message box captioned with its
 // name; Enter dismisses the box, and it ends with status 1.
 TEST_F(UnderWine, AFailureToStartIsShownInAMessageBoxAndEndsWithStatusOne) {
-  const std::string box_text = SUNMIRRORS_BOX_TEXT;
-  if (box_text.empty()) {
-    GTEST_SKIP() << "no mingw-w64 to build the message box reader with";
-  }
   // A 151 MiB canvas; Wine and the program want about 35 MiB of data memory without it.
   constexpr int BigWidth = 8192;
   constexpr int BigHeight = 4608;
@@ -560,9 +558,9 @@ TEST_F(UnderWine, AFailureToStartIsShownInAMessageBoxAndEndsWithStatusOne) {
   const std::string line = program->Stderr();
   EXPECT_EQ(Lines(line), 1) << line;
   EXPECT_EQ(line.rfind("sunmirrors: not enough memory", 0), 0U) << line;
-  // The box's text as the window system holds it, read by a program of the tests' own.
+  // The box's text as the window system holds it, read by a Windows program of the tests' own.
   const std::unique_ptr<ChildProcess> reader =
-      prefix.Start({box_text, "sunmirrors"}, xvfb.Display(), true);
+      prefix.Start({BoxText, "sunmirrors"}, xvfb.Display(), true);
   const std::optional<int> read = reader->WaitForExit(seconds(30));
   ASSERT_TRUE(read.has_value() && ExitCode(*read) == 0) << "no box to read: " << reader->Stderr();
   EXPECT_EQ(WithoutLineEnd(reader->Stdout()), WithoutLineEnd(line));
