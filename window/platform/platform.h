@@ -31,8 +31,12 @@ class Platform {
   virtual void Attach(SDL_Window& window) = 0;
   // Shows the window. Throws std::runtime_error when it could never be shown.
   virtual void Show() = 0;
-  // The size in pixels of the screen area the window covers.
+  // The size of the screen area the window covers, in the field's logical pixels.
   virtual SDL_Point ScreenSize() const = 0;
+  // How many of SDL's window coordinates (its window sizes, the pointer's places) make one of the
+  // field's logical pixels: 1 where SDL's coordinates are logical already, as on Wayland; the
+  // monitor's DPI scale on Windows, whose coordinates are device pixels.
+  virtual double CoordinateScale() const { return 1; }
   // Memory for the canvas that the display shows straight from, or none where the canvas is
   // copied. What it lends must not outlive the platform.
   virtual PixelLender CanvasMemory() const = 0;
