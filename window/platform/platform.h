@@ -36,7 +36,7 @@ class Platform {
   // How many of SDL's window coordinates (its window sizes, the pointer's places) make one of the
   // field's logical pixels: 1 where SDL's coordinates are logical already, as on Wayland; the
   // monitor's DPI scale on Windows, whose coordinates are device pixels.
-  virtual double CoordinateScale() const { return 1; }
+  virtual double CoordinateScale() const = 0;
   // Memory for the canvas that the display shows straight from, or none where the canvas is
   // copied. What it lends must not outlive the platform.
   virtual PixelLender CanvasMemory() const = 0;
