@@ -42,6 +42,12 @@ inline std::vector<EnvChange> ProgramOnX(const std::string& display) {
           NoSessionBus()};
 }
 
+// A window's or an area's place, for messages: WxH+X+Y.
+inline std::string Describe(const WindowGeometry& g) {
+  return std::to_string(g.width) + "x" + std::to_string(g.height) + "+" + std::to_string(g.x) +
+         "+" + std::to_string(g.y);
+}
+
 inline int Lines(const std::string& text) {
   return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
 }

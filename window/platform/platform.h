@@ -33,6 +33,12 @@ class Platform {
   virtual void Show() = 0;
   // The size in pixels of the screen area the window covers.
   virtual SDL_Point ScreenSize() const = 0;
+  // The size of the window's buffer in device pixels: SDL's, unless the display knows better.
+  virtual SDL_Point PixelSize(SDL_Window& window) const {
+    SDL_Point size{0, 0};
+    SDL_GetWindowSizeInPixels(&window, &size.x, &size.y);
+    return size;
+  }
   // Memory for the canvas that the display shows straight from, or none where the canvas is
   // copied. What it lends must not outlive the platform.
   virtual PixelLender CanvasMemory() const = 0;

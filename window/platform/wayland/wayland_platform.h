@@ -30,6 +30,8 @@ class WaylandPlatform final : public Platform {
   void Show() override;
   // The compositor sizes a full-screen window to its output: the window itself.
   SDL_Point ScreenSize() const override;
+  // The output's own pixels, whatever scale SDL last took for the window.
+  SDL_Point PixelSize(SDL_Window& window) const override;
   PixelLender CanvasMemory() const override { return {}; }
 
   // A new output size or scale comes as the window's.
