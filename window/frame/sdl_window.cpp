@@ -57,7 +57,7 @@ SDL_Point SdlWindow::Size() const {
 }
 
 SDL_Point SdlWindow::PixelSize() const {
-  return platform_->PixelSize(*window_);
+  return platform_->PixelSize();
 }
 
 double SdlWindow::PixelScale() const {

@@ -20,6 +20,7 @@ class SurfacePlatform final : public Platform {
   void Attach(SDL_Window& window) override { window_ = &window; }
   void Show() override;
   SDL_Point ScreenSize() const override;
+  SDL_Point PixelSize() const override { return SdlPixelSize(*window_); }
   PixelLender CanvasMemory() const override { return {}; }
 
   // SDL alone tells of the screen: a new size comes as the window's.

@@ -37,7 +37,7 @@ SDL_WindowFlags WaylandPlatform::WindowFlags() const {
 void WaylandPlatform::Attach(SDL_Window& window) {
   window_ = &window;
   connection_ = WaylandConnection::Of(window);
-  shm_ = WaylandShmPresent::For(window, [this] { return PixelSize(*window_); });
+  shm_ = WaylandShmPresent::For(window, [this] { return PixelSize(); });
   if (!shm_) {
     throw std::runtime_error(
         "cannot show the window: the compositor takes no shared memory in "
@@ -68,13 +68,13 @@ SDL_Point WaylandPlatform::ScreenSize() const {
 // window covers its output, so its buffer has the output's own pixels: the window's logical size
 // times the output's scale, as SDL reads it from the output's logical size, rounded half away
 // from zero as the fractional-scale protocol asks.
-SDL_Point WaylandPlatform::PixelSize(SDL_Window& window) const {
-  const SDL_DisplayMode* mode = SDL_GetDesktopDisplayMode(SDL_GetDisplayForWindow(&window));
+SDL_Point WaylandPlatform::PixelSize() const {
+  const SDL_DisplayMode* mode = SDL_GetDesktopDisplayMode(SDL_GetDisplayForWindow(window_));
   if (mode == nullptr || !(mode->pixel_density > 0)) {
-    return Platform::PixelSize(window);
+    return SdlPixelSize(*window_);
   }
   SDL_Point size{0, 0};
-  SDL_GetWindowSize(&window, &size.x, &size.y);
+  SDL_GetWindowSize(window_, &size.x, &size.y);
   const double scale = mode->pixel_density;
   return {static_cast<int>(std::lround(size.x * scale)),
           static_cast<int>(std::lround(size.y * scale))};

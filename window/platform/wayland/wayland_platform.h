@@ -31,7 +31,7 @@ class WaylandPlatform final : public Platform {
   // The compositor sizes a full-screen window to its output: the window itself.
   SDL_Point ScreenSize() const override;
   // The output's own pixels, whatever scale SDL last took for the window.
-  SDL_Point PixelSize(SDL_Window& window) const override;
+  SDL_Point PixelSize() const override;
   PixelLender CanvasMemory() const override { return {}; }
 
   // A new output size or scale comes as the window's.

@@ -24,6 +24,7 @@ class WindowsPlatform final : public Platform {
   void Attach(SDL_Window& window) override;
   void Show() override { window_.Show(); }
   SDL_Point ScreenSize() const override { return window_.ScreenSize(); }
+  SDL_Point PixelSize() const override { return window_.PixelSize(); }
   PixelLender CanvasMemory() const override;
 
   void Listen(InputSink* sink) override { window_.Listen(sink); }

@@ -31,6 +31,7 @@ class X11Platform final : public Platform {
   void Attach(SDL_Window& window) override;
   void Show() override;
   SDL_Point ScreenSize() const override { return {area_.w, area_.h}; }
+  SDL_Point PixelSize() const override { return SdlPixelSize(*window_); }
   PixelLender CanvasMemory() const override;
 
   void Listen(InputSink* sink) override { sink_ = sink; }
