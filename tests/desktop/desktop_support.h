@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -46,6 +47,13 @@ inline std::vector<EnvChange> ProgramOnX(const std::string& display) {
 inline std::string Describe(const WindowGeometry& g) {
   return std::to_string(g.width) + "x" + std::to_string(g.height) + "+" + std::to_string(g.x) +
          "+" + std::to_string(g.y);
+}
+
+// CI installs every desktop the tests start, so there one that cannot start is a fault, not a
+// machine without it.
+inline bool InContinuousIntegration() {
+  const char* ci = std::getenv("CI");
+  return ci != nullptr && std::string(ci) == "true";
 }
 
 inline int Lines(const std::string& text) {

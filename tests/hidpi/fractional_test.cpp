@@ -194,6 +194,21 @@ class FractionalSession {
   std::unique_ptr<ChildProcess> program_;
 };
 
+// Starts the session and waits until the window covers the output; skips where the compositor
+// cannot start (not installed), which is a fault under CI.
+void StartCovered(const Output& output, std::unique_ptr<FractionalSession>& s) {
+  try {
+    s = std::make_unique<FractionalSession>(output);
+  } catch (const CompositorUnavailable& e) {
+    if (InContinuousIntegration()) {
+      FAIL() << e.what() << " (CI=true: every desktop must start there)";
+    }
+    GTEST_SKIP() << e.what();
+  }
+  const std::string not_covered = s->WaitUntilCovered(output.width, output.height);
+  ASSERT_EQ(not_covered, "") << s->Stderr();
+}
+
 // Places on the output window, in device pixels, as the program takes them. sway hands the
 // client the device place over the scale, of which the program takes the whole logical pixel
 // below; kwin's X11 backend hands it the nearest whole logical pixel already (seen in the log:
@@ -313,13 +328,10 @@ class FractionalOutput : public testing::TestWithParam<FractionalCase> {};
 TEST_P(FractionalOutput, CoveredByTheOutputsOwnPixelsAndDrawnSharpAtTheScale) {
   const Output& output = GetParam().output;
   std::unique_ptr<FractionalSession> s;
-  try {
-    s = std::make_unique<FractionalSession>(output);
-  } catch (const CompositorUnavailable& e) {
-    GTEST_SKIP() << e.what();
+  ASSERT_NO_FATAL_FAILURE(StartCovered(output, s));
+  if (IsSkipped()) {
+    return;
   }
-  const std::string not_covered = s->WaitUntilCovered(output.width, output.height);
-  ASSERT_EQ(not_covered, "") << s->Stderr();
 
   const std::vector<Move> device = DevicePlaces(output);
   const std::vector<Move> logical = LogicalPlaces(device, output);
@@ -378,13 +390,10 @@ TEST_P(FractionalScaleChange, StartsBlackAndDrawsAtTheNewScale) {
   const Output before = at(GetParam().from);
   const Output after = at(GetParam().to);
   std::unique_ptr<FractionalSession> s;
-  try {
-    s = std::make_unique<FractionalSession>(before);
-  } catch (const CompositorUnavailable& e) {
-    GTEST_SKIP() << e.what();
+  ASSERT_NO_FATAL_FAILURE(StartCovered(before, s));
+  if (IsSkipped()) {
+    return;
   }
-  const std::string not_covered = s->WaitUntilCovered(before.width, before.height);
-  ASSERT_EQ(not_covered, "") << s->Stderr();
   const std::vector<Move> first = LogicalPlaces({{1001, 201}}, before);
   std::vector<ScaledStep> steps(first.begin(), first.end());
   const Image drawn = ScaledReplaySteps(before.width, before.height, before.scale, steps);
