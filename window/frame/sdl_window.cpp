@@ -57,9 +57,7 @@ SDL_Point SdlWindow::Size() const {
 }
 
 SDL_Point SdlWindow::PixelSize() const {
-  SDL_Point size{0, 0};
-  SDL_GetWindowSizeInPixels(window_, &size.x, &size.y);
-  return size;
+  return platform_->PixelSize();
 }
 
 double SdlWindow::PixelScale() const {

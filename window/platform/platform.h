@@ -37,6 +37,8 @@ class Platform {
   // field's logical pixels: 1 where SDL's coordinates are logical already, as on Wayland; the
   // monitor's DPI scale on Windows, whose coordinates are device pixels.
   virtual double CoordinateScale() const = 0;
+  // The size of the window's buffer in device pixels, which the canvas takes.
+  virtual SDL_Point PixelSize() const = 0;
   // Memory for the canvas that the display shows straight from, or none where the canvas is
   // copied. What it lends must not outlive the platform.
   virtual PixelLender CanvasMemory() const = 0;
@@ -65,6 +67,13 @@ class Platform {
   // that the display's connection is gone.
   virtual int QuitStatus() const = 0;
 };
+
+// SDL's size of the window's buffer in device pixels.
+inline SDL_Point SdlPixelSize(SDL_Window& window) {
+  SDL_Point size{0, 0};
+  SDL_GetWindowSizeInPixels(&window, &size.x, &size.y);
+  return size;
+}
 
 // The implementation for the video driver SDL opened.
 std::unique_ptr<Platform> PlatformFor(const std::string& driver);

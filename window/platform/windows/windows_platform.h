@@ -27,6 +27,7 @@ class WindowsPlatform final : public Platform {
   // The monitor's DPI scale: SDL's coordinates are device pixels, as Windows' own are for a
   // program aware of each monitor's DPI, and the field is laid out in logical ones.
   double CoordinateScale() const override { return window_.CoordinateScale(); }
+  SDL_Point PixelSize() const override { return window_.PixelSize(); }
   PixelLender CanvasMemory() const override;
 
   void Listen(InputSink* sink) override { window_.Listen(sink); }
