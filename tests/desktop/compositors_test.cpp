@@ -175,6 +175,9 @@ class OnCompositor : public testing::TestWithParam<Desktop> {
     try {
       session_ = std::make_unique<CompositorSession>(GetParam());
     } catch (const CompositorUnavailable& e) {
+      if (InContinuousIntegration()) {
+        FAIL() << e.what() << " (CI=true: every desktop must start there)";
+      }
       GTEST_SKIP() << e.what();
     }
     const std::string not_ready = session_->WaitUntilReady();

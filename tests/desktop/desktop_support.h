@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,6 +41,13 @@ inline std::vector<EnvChange> ProgramOnX(const std::string& display) {
           {"WAYLAND_DISPLAY", std::nullopt},
           {"SDL_VIDEODRIVER", std::nullopt},
           NoSessionBus()};
+}
+
+// CI installs every desktop the tests start, so there one that cannot start is a fault, not a
+// machine without it.
+inline bool InContinuousIntegration() {
+  const char* ci = std::getenv("CI");
+  return ci != nullptr && std::string(ci) == "true";
 }
 
 inline int Lines(const std::string& text) {

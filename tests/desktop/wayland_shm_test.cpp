@@ -56,18 +56,22 @@ struct SurfaceLog {
   std::vector<std::string> other_buffers;  // buffers made by other means than wl_shm
 };
 
+// libwayland 1.22 writes an object as interface@id, 1.23 on as interface#id (after the queue's
+// name in braces).
 SurfaceLog ReadLog(const std::string& log) {
   static const std::regex Toplevel(
-      R"(-> xdg_wm_base@\d+\.get_xdg_surface\(new id xdg_surface@\d+, wl_surface@(\d+)\))");
-  static const std::regex Buffer(R"(-> wl_shm_pool@(\d+)\.create_buffer\(new id wl_buffer@(\d+),)");
-  static const std::regex Attach(R"(-> wl_surface@(\d+)\.attach\((?:wl_buffer@(\d+)|nil),)");
+      R"(-> xdg_wm_base[@#]\d+\.get_xdg_surface\(new id xdg_surface[@#]\d+, wl_surface[@#](\d+)\))");
+  static const std::regex Buffer(
+      R"(-> wl_shm_pool[@#](\d+)\.create_buffer\(new id wl_buffer[@#](\d+),)");
+  static const std::regex Attach(R"(-> wl_surface[@#](\d+)\.attach\((?:wl_buffer[@#](\d+)|nil),)");
   static const std::regex Damage(
-      R"(-> wl_surface@(\d+)\.damage(?:_buffer)?\((-?\d+), (-?\d+), (-?\d+), (-?\d+)\))");
-  static const std::regex CommitLine(R"(-> wl_surface@(\d+)\.commit\(\))");
-  static const std::regex FrameRequest(R"(-> wl_surface@(\d+)\.frame\(new id wl_callback@(\d+)\))");
-  static const std::regex FrameDone(R"(wl_callback@(\d+)\.done\()");
+      R"(-> wl_surface[@#](\d+)\.damage(?:_buffer)?\((-?\d+), (-?\d+), (-?\d+), (-?\d+)\))");
+  static const std::regex CommitLine(R"(-> wl_surface[@#](\d+)\.commit\(\))");
+  static const std::regex FrameRequest(
+      R"(-> wl_surface[@#](\d+)\.frame\(new id wl_callback[@#](\d+)\))");
+  static const std::regex FrameDone(R"(wl_callback[@#](\d+)\.done\()");
   static const std::regex Foreign(
-      R"(-> (wl_drm|zwp_linux_dmabuf_v1|zwp_linux_buffer_params_v1)@\d+\.\w*(buffer|params)\w*\()");
+      R"(-> (wl_drm|zwp_linux_dmabuf_v1|zwp_linux_buffer_params_v1)[@#]\d+\.\w*(buffer|params)\w*\()");
   SurfaceLog out;
   std::optional<long> window;
   Commit pending;
@@ -86,7 +90,8 @@ SurfaceLog ReadLog(const std::string& log) {
       out.other_buffers.push_back(line);
     } else if (line.find("-> ") == std::string::npos &&
                line.find(".motion(") != std::string::npos &&
-               line.find("wl_pointer@") != std::string::npos) {
+               (line.find("wl_pointer@") != std::string::npos ||
+                line.find("wl_pointer#") != std::string::npos)) {
       moved = true;
     } else if (window && std::regex_search(line, m, Attach) && std::stol(m[1]) == *window) {
       pending.buffer = m[2].matched ? std::optional<long>(std::stol(m[2])) : std::nullopt;
@@ -103,7 +108,7 @@ SurfaceLog ReadLog(const std::string& log) {
       pending.after_first_motion = moved;
       if (pending.buffer) {
         pending.after_last_frame_done =
-            !last_buffer_callback || done.count(*last_buffer_callback) > 0;
+            !last_buffer_callback || done.contains(*last_buffer_callback);
         last_buffer_callback = pending.frame_callback;
       }
       out.commits.push_back(pending);

@@ -73,6 +73,18 @@ for library in $(readelf -d "$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
   grep -qxF -f <(echo "$owners") <<<"$names" || fail "$library comes from $owners, which Depends lacks"
 done
 grep -qx fonts-dejavu-core <<<"$names" || fail "Depends lacks the font, fonts-dejavu-core"
+# An SDL built into the program loads the display's libraries itself, by name, when it starts on
+# one: they come from packages it depends on too. (A shared SDL's own package names them.)
+if ! readelf -d "$program" | grep -q 'NEEDED.*libSDL3'; then
+  for library in $(strings "$program" | grep -E '^lib(X[A-Za-z0-9-]*|wayland-[a-z]+|xkbcommon)\.so\.[0-9]+$' |
+    sort -u); do
+    owners=$(dpkg -S "*/$library" 2>/dev/null | sed -n 's/: \/.*//p' | tr ',' '\n' |
+      sed 's/[[:space:]]//g; s/:.*//')
+    [ -n "$owners" ] || fail "no installed package holds $library, which SDL loads"
+    grep -qxF -f <(echo "$owners") <<<"$names" ||
+      fail "SDL loads $library, from $owners, which Depends lacks"
+  done
+fi
 # Stripped: no symbol table, no debugging sections.
 if readelf -S --wide "$program" | grep -E '\.symtab|\.debug_'; then
   fail "the program is not stripped"

@@ -55,7 +55,12 @@ class WineSession {
     }
     const Image black = Filled(Width, Height, Black);
     const Image shown = x_.WaitForScreen([&](const Image& s) { return s == black; }, seconds(10));
-    return shown == black ? "" : "never black: " + Difference(shown, black);
+    if (shown != black) {
+      return "never black: " + Difference(shown, black);
+    }
+    // Shown, then made full screen: until the window manager has settled it and focused it, Wine
+    // may still be passing the pointer to the window that was there before.
+    return WaitForFocus() ? "" : "never focused";
   }
 
   // Sends the last step's move and waits for the picture of all of them. Wine, once it holds
@@ -288,6 +293,9 @@ TEST_F(UnderWine, CtrlCInItsConsoleMidFloodEndsWithStatusZeroThroughTheLoop) {
   ASSERT_TRUE(WaitUntil(shown, seconds(20))) << "no window: " << console->Output();
   const Image black = Filled(Width, Height, Black);
   ASSERT_EQ(x.WaitForScreen([&](const Image& i) { return i == black; }, seconds(10)), black);
+  // Settled by the window manager, as WineSession waits for.
+  ASSERT_TRUE(WaitUntil([&] { return x.Name(x.Focus()) == "Form1"; }, seconds(10)))
+      << "never focused" << console->Output();
   for (int i = 0; i < Count; ++i) {
     x.MoveTo(40 + (i * 37) % 940, 30 + (i * 53) % 700);
   }

@@ -63,8 +63,11 @@ KWin::KWin(const Nested& how) : NestedCompositor("kwin", "wayland-sunmirrors") {
 std::optional<ManagedWindow> KWin::WindowOf(int pid) {
   const std::string name = "sunmirrors-" + std::to_string(++scripts_);
   const std::string path = Home() + "/" + name + ".js";
-  // One line for the window of this process, if any, then one to say the script has run.
-  std::ofstream(path) << "for (const w of workspace.clientList()) {\n"
+  // One line for the window of this process, if any, then one to say the script has run. kwin 6
+  // lists its windows with windowList(); kwin 5 had clientList().
+  std::ofstream(path) << "const windows = workspace.windowList ? workspace.windowList()\n"
+                      << "                                     : workspace.clientList();\n"
+                      << "for (const w of windows) {\n"
                       << "  if (w.pid == " << pid << ") {\n"
                       << "    print('" << name
                       << " window ' + w.x + ' ' + w.y + ' ' + w.width + ' ' + w.height + ' ' +\n"

@@ -1,7 +1,9 @@
 #include "tests/xserver/nested_compositor.h"
 
 #include <pwd.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 #include <csignal>
 
@@ -72,6 +74,29 @@ std::optional<std::vector<std::string>> ArgumentsInGroup(pid_t group, const std:
     return args;
   }
   return std::nullopt;
+}
+
+// kwin 6 listens on an X display itself and starts its Xwayland only when a client first connects
+// there: the display whose lock file holds the compositor's pid. A connection, given up at once,
+// is enough to start it. False while there is no such display.
+bool KnockOnListeningDisplay(pid_t compositor) {
+  for (int number = 0; number < 100; ++number) {
+    std::istringstream lock(FileText("/tmp/.X" + std::to_string(number) + "-lock"));
+    pid_t holder = 0;
+    if (!(lock >> holder) || holder != compositor) {
+      continue;
+    }
+    const std::string path = "/tmp/.X11-unix/X" + std::to_string(number);
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    path.copy(address.sun_path, sizeof address.sun_path - 1);
+    const bool knocked =
+        connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    close(fd);
+    return knocked;
+  }
+  return false;
 }
 
 // Where a program that ended says why.
@@ -217,9 +242,13 @@ void NestedCompositor::FindXwayland() {
   // Its arguments can read empty for a moment while it is being executed: waited for with the
   // display among them.
   std::optional<std::vector<std::string>> args;
+  bool knocked = false;
   WaitUntil(
       [&] {
         args = ArgumentsInGroup(Pid(), "Xwayland");
+        if (!args && !knocked) {
+          knocked = KnockOnListeningDisplay(Pid());
+        }
         xwayland_display_.clear();
         xwayland_auth_.clear();
         for (std::size_t i = 1; args && i < args->size(); ++i) {

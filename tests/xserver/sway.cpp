@@ -54,11 +54,15 @@ Sway::Sway(const Nested& how) : NestedCompositor("sway", "") {
     run_as = {"/usr/bin/setpriv", std::string("--reuid=") + Unprivileged,
               "--regid=" + std::to_string(user->pw_gid), "--clear-groups", "--"};
   }
-  // One output window on the outer server, drawn without a GPU.
+  // One output window on the outer server, drawn without a GPU. The system's fontconfig: the
+  // tests' own may lie where the unprivileged user cannot read it, and no text of sway's shows.
   Start(
       Installed, {"-c", config},
-      {{"WLR_BACKENDS", "x11"}, {"WLR_X11_OUTPUTS", "1"}, {"WLR_RENDERER", "pixman"}}, how,
-      [](Colour c) { return c == Desktop; }, run_as);
+      {{"WLR_BACKENDS", "x11"},
+       {"WLR_X11_OUTPUTS", "1"},
+       {"WLR_RENDERER", "pixman"},
+       {"FONTCONFIG_FILE", std::nullopt}},
+      how, [](Colour c) { return c == Desktop; }, run_as);
   for (const auto& entry : std::filesystem::directory_iterator(RuntimeDir())) {
     if (entry.path().filename().string().rfind("sway-ipc.", 0) == 0) {
       ipc_socket_ = entry.path().string();

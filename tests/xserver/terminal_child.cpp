@@ -28,6 +28,14 @@ TerminalChild::TerminalChild(const std::string& path, const std::vector<std::str
   }
   if (pid_ == 0) {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
+    // As a user's shell starts it, whatever the test inherited (a background job ignores SIGINT):
+    // the terminal's Ctrl+C is what the test is about.
+    for (const int signal : {SIGINT, SIGQUIT, SIGTSTP}) {
+      std::signal(signal, SIG_DFL);
+    }
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
     for (const auto& [key, value] : env) {
       if (value) {
         setenv(key.c_str(), value->c_str(), 1);
