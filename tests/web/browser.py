@@ -8,6 +8,7 @@ import os
 import re
 import shutil
 import signal
+import socket
 import subprocess
 import tempfile
 import threading
@@ -23,6 +24,9 @@ CHROMIUM_FLAGS = [
 ]
 
 
+READY = "window.sunmirrors !== undefined && window.sunmirrors.ready === true"
+
+
 class Failure(Exception):
     """The browser or the page did not do what the harness needed."""
 
@@ -32,14 +36,49 @@ class Site:
 
     def __init__(self, folder):
         handler = functools.partial(_QuietHandler, directory=folder)
-        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        self.server = _Server(("127.0.0.1", 0), handler)
         self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
         self.thread.start()
         self.url = "http://127.0.0.1:%d/" % self.server.server_address[1]
+        self.serving = True
+
+    @property
+    def asked(self):
+        """The paths the browser asked for, in order."""
+        return self.server.asked
 
     def close(self):
-        self.server.shutdown()
-        self.server.server_close()
+        """Stops serving: from then on the port refuses connections, and the connections the
+        browser opened ahead of its requests are closed, unanswered."""
+        if self.serving:
+            self.serving = False
+            self.server.shutdown()
+            self.server.server_close()
+            with self.server.lock:
+                for connection in self.server.connections:
+                    try:
+                        connection.shutdown(socket.SHUT_RDWR)
+                    except OSError:
+                        pass  # the browser closed it first
+
+
+class _Server(http.server.ThreadingHTTPServer):
+    def __init__(self, *args):
+        self.asked = []
+        self.connections = set()
+        self.lock = threading.Lock()
+        super().__init__(*args)
+
+    def get_request(self):
+        connection, address = super().get_request()
+        with self.lock:
+            self.connections.add(connection)
+        return connection, address
+
+    def shutdown_request(self, request):
+        with self.lock:
+            self.connections.discard(request)
+        super().shutdown_request(request)
 
 
 class _QuietHandler(http.server.SimpleHTTPRequestHandler):
@@ -48,6 +87,9 @@ class _QuietHandler(http.server.SimpleHTTPRequestHandler):
 
     def log_message(self, *args):
         pass
+
+    def log_request(self, code="-", size="-"):
+        self.server.asked.append(self.path)
 
 
 class Browser:
@@ -154,8 +196,34 @@ class Page:
         self.call("Page.enable")
         self.call("Emulation.setDeviceMetricsOverride", width=width, height=height,
                   deviceScaleFactor=scale, mobile=False)
-        self.call("Page.navigate", url=url)
-        self.wait_for("window.sunmirrors !== undefined && window.sunmirrors.ready === true")
+        self.navigate(url)
+
+    def navigate(self, url):
+        """Loads the address, and waits until the demo is ready in it."""
+        # Page.navigate answers once the new document has replaced the old one.
+        answer = self.call("Page.navigate", url=url)
+        if "errorText" in answer:
+            raise Failure("%s did not load: %s" % (url, answer["errorText"]))
+        self.wait_for(READY)
+
+    def reload(self):
+        """Reloads the tab as its reload button does, and waits until the demo is ready again."""
+        # Page.reload answers before the old document goes: the new one has been parsed, its
+        # script run, when its DOMContentLoaded comes.
+        self.events.clear()
+        self.call("Page.reload")
+        self.wait_event("Page.domContentEventFired")
+        self.wait_for(READY)
+
+    def wait_event(self, method, test=lambda event: True):
+        """Waits for an event of the method that passes the test, unless one has come already."""
+        while not any(event["method"] == method and test(event) for event in self.events):
+            try:
+                message = json.loads(self.socket.recv())
+            except websocket.WebSocketTimeoutException:
+                raise Failure("no %s came" % method) from None
+            if "method" in message:
+                self.events.append(message)
 
     def move(self, x, y):
         self.call("Input.dispatchMouseEvent", type="mouseMoved", x=x, y=y)

@@ -1,16 +1,22 @@
 """The browser build in headless Chromium, held against the desktop canvas replaying the same events.
 
-    browser_test.py CASE --site build-web/site --replay build/tests/web/web_replay
+    browser_test.py CASE --site build-web/site --replay build/tests/web/web_replay \
+                         --source . --cmake cmake
 
 Exits 0 when the case holds, 1 when it does not, and 77 (skipped) only when SUNMIRRORS_SKIP_WEB=1
 is set and the site has not been built.
 """
 
 import argparse
+import glob
+import json
 import math
 import os
+import re
+import shutil
 import subprocess
 import sys
+import tempfile
 import time
 
 import browser
@@ -39,16 +45,38 @@ class Case:
         self.browser = browser.Browser()
         self.page = self.browser.page()
         self.events = []  # what the page was sent, as the replay tool reads it
+        self.folder = None  # for copies of the site, gone with the case
 
     def close(self):
         self.page.close()
         self.browser.close()
         self.site.close()
+        if self.folder:
+            shutil.rmtree(self.folder, ignore_errors=True)
+
+    def scratch(self, name):
+        if self.folder is None:
+            self.folder = tempfile.mkdtemp(prefix="sunmirrors-site-")
+        return os.path.join(self.folder, name)
+
+    def serve(self, folder):
+        """Serves another folder than the built site, before the page is opened."""
+        self.site.close()
+        self.site = browser.Site(folder)
 
     def open(self, scale=1, width=WIDTH, height=HEIGHT):
         self.scale, self.width, self.height = scale, width, height
         self.opened_size, self.opened_ratio = (width, height), scale
         self.page.open(self.site.url, width=width, height=height, scale=scale)
+
+    def reload(self):
+        """The page loaded again, at the same size: a new demo, with no events yet."""
+        asked = len(self.site.asked)
+        self.page.reload()
+        if not self.site.serving and len(self.site.asked) != asked:
+            raise Mismatch("the stopped server answered %s" % self.site.asked[asked:])
+        self.opened_size, self.opened_ratio = (self.width, self.height), self.scale
+        self.events = []
 
     def move(self, x, y):
         self.page.move(x, y)
@@ -128,8 +156,8 @@ def ink(picture, rows):
 
 
 def hold_against_replay(case, picture, expected):
-    """Pixel for pixel below the text strip; the strip separately, as the desktop SDL_ttf shapes
-    text with HarfBuzz and the page's does not."""
+    """Pixel for pixel, the text strip too: the page's SDL_ttf places glyphs through HarfBuzz, as
+    the desktop's does."""
     if picture[:2] != expected[:2]:
         raise Mismatch("the canvas is %dx%d, the desktop's %dx%d" % (picture[:2] + expected[:2]))
     strip = round(STRIP_HEIGHT * case.scale)
@@ -137,17 +165,11 @@ def hold_against_replay(case, picture, expected):
     if below:
         raise Mismatch("%d pixels differ from the desktop below the text strip, first at %s"
                        % (len(below), below[:5]))
-    if not differences(picture, expected, range(strip)):
-        print("the text strip matches the desktop pixel for pixel")
-        return
-    (box, total), (want_box, want_total) = ink(picture, range(strip)), ink(expected, range(strip))
-    if box is None or want_box is None:
-        raise Mismatch("text strip: page ink %s, desktop ink %s" % (box, want_box))
-    if any(abs(a - b) > 2 * case.scale for a, b in zip(box, want_box)) or \
-            abs(total - want_total) > 0.05 * want_total:
-        raise Mismatch("text strip: page ink %s (%d), desktop %s (%d)"
-                       % (box, total, want_box, want_total))
-    print("the text strip differs in shaping only: ink %s against the desktop's %s" % (box, want_box))
+    text = differences(picture, expected, range(strip))
+    if text:
+        raise Mismatch("%d pixels of the text strip differ from the desktop, first at %s"
+                       % (len(text), text[:5]))
+    print("the text strip matches the desktop pixel for pixel")
 
 
 def expect_black(picture):
@@ -155,6 +177,56 @@ def expect_black(picture):
     if pixels.count(0) != width * height * 3 or pixels[3::4].count(255) != width * height:
         lit = next(i // 4 for i in range(0, len(pixels), 4) if pixels[i:i + 3] != b"\0\0\0")
         raise Mismatch("the canvas is not black: first lit pixel at %s" % ((lit % width, lit // width),))
+
+
+def site_version(folder):
+    """The build's version, as the site's page names it in its script's address."""
+    with open(os.path.join(folder, "index.html"), encoding="utf-8") as page:
+        found = re.search(r'<script src="sunmirrors\.js\?v=([0-9a-f]+)">', page.read())
+    if not found:
+        raise Mismatch("%s/index.html names no version in its script's address" % folder)
+    return found.group(1)
+
+
+def stamp(case, folder):
+    """Stamps a site's page, manifest and service worker as the build does; gives its version."""
+    done = subprocess.run(
+        [case.arguments.cmake, "-DSOURCE=" + case.arguments.source, "-DSITE=" + folder, "-P",
+         os.path.join(case.arguments.source, "window", "web", "site.cmake")],
+        capture_output=True, text=True, check=False)
+    if done.returncode != 0:
+        raise Mismatch("site.cmake failed: " + done.stderr)
+    return site_version(folder)
+
+
+def expect_cached(case, folder, version):
+    """The page's origin holds one cache, this build's, with every file the site serves in it at
+    the address the page asks for it: the page's own, the rest with the version."""
+    wanted = []
+    for root, _, names in os.walk(folder):
+        for name in names:
+            path = os.path.relpath(os.path.join(root, name), folder)
+            if path == "index.html":
+                wanted.append(case.site.url)
+            elif path != "service_worker.js":  # the browser keeps the worker itself
+                wanted.append(case.site.url + path + "?v=" + version)
+    held = case.page.evaluate("""(async () => {
+        const held = {};
+        for (const name of await caches.keys()) {
+          const requests = await (await caches.open(name)).keys();
+          held[name] = requests.map((request) => request.url).sort();
+        }
+        return held;
+    })()""")
+    names = list(held)
+    if len(names) != 1 or not names[0].endswith(" " + version) or held[names[0]] != sorted(wanted):
+        raise Mismatch("the caches hold %s, not the %d files of build %s"
+                       % (held, len(wanted), version))
+
+
+def desktop_entry_name(source):
+    with open(os.path.join(source, "share", "sunmirrors.desktop"), encoding="utf-8") as entry:
+        return next(line.strip()[len("Name="):] for line in entry if line.startswith("Name="))
 
 
 # The cases.
@@ -341,11 +413,182 @@ def idle_at_rest(case):
         raise Mismatch("the page works while nothing happens")
 
 
+def manifest_makes_it_installable(case):
+    case.open()
+    answer = case.page.call("Page.getAppManifest")
+    if not answer.get("url", "").startswith(case.site.url) or answer["errors"]:
+        raise Mismatch("the manifest at %r has errors %s"
+                       % (answer.get("url"), answer.get("errors")))
+    manifest, raw = answer.get("manifest", {}), json.loads(answer["data"])
+    url = case.site.url
+    wanted = {"name": desktop_entry_name(case.arguments.source), "display": "kFullscreen",
+              "backgroundColor": "rgba(0,0,0,1)", "themeColor": "rgba(0,0,0,1)",
+              "startUrl": url, "scope": url, "id": url}
+    found = {key: manifest.get(key) for key in wanted}
+    if found != wanted or not raw.get("short_name"):
+        raise Mismatch("the manifest has %s and short name %r; wanted %s"
+                       % (found, raw.get("short_name"), wanted))
+    # The theme's icons, each served as a picture of the size it is listed at.
+    theme = glob.glob(os.path.join(case.arguments.source, "share", "icons", "hicolor", "*", "apps",
+                                   "sunmirrors.png"))
+    icons = {icon["sizes"]: icon["url"] for icon in manifest.get("icons", [])}
+    if sorted(icons) != sorted(path.split(os.sep)[-3] for path in theme):
+        raise Mismatch("the manifest lists icons of %s, the theme has %d"
+                       % (sorted(icons), len(theme)))
+    decoded = case.page.evaluate("""Promise.all(%s.map(async (url) => {
+        const picture = await createImageBitmap(await (await fetch(url)).blob());
+        return picture.width + 'x' + picture.height;
+    }))""" % json.dumps(list(icons.values())))
+    if decoded != list(icons):
+        raise Mismatch("icons listed as %s are %s" % (list(icons), decoded))
+    errors = case.page.call("Page.getInstallabilityErrors")["installabilityErrors"]
+    if errors:
+        raise Mismatch("Chromium would not install the page: %s" % errors)
+    print("%r installable, %s, with %d icons" % (manifest["name"], manifest["display"], len(icons)))
+
+
+def service_worker_serves_the_site(case):
+    case.open()
+    # The worker takes the page that registered it once it has cached the site.
+    case.page.wait_for("navigator.serviceWorker.controller !== null")
+    expect_cached(case, case.arguments.site, site_version(case.arguments.site))
+    del case.site.asked[:]
+    case.reload()
+    controlled = case.page.evaluate("navigator.serviceWorker.controller !== null")
+    asked = list(case.site.asked)
+    # Of the server only the page is asked, which names the build the server has now; and, at any
+    # time, the worker's script, as the browser looks for a new one.
+    if not controlled or "/" not in asked or set(asked) - {"/", "/service_worker.js"}:
+        raise Mismatch("on a reload the page was controlled: %s; the server was asked for %s"
+                       % (controlled, asked))
+    print("reloaded from the cache; the server was asked for %s" % asked)
+
+
+def expect_field_drawn(case):
+    """A black page that draws the frame at its first move, and what the desktop draws after."""
+    expect_black(case.page.canvas())
+    case.move(700, 200)
+    if case.page.frames() != 1:
+        raise Mismatch("the first move drew %d frames" % case.page.frames())
+    hold_against_replay(case, case.page.canvas(), case.replay())
+    for x, y in circle(20, 200):
+        case.move(x, y)
+    hold_against_replay(case, case.page.canvas(), case.replay())
+
+
+def offline_reload_shows_the_field(case):
+    case.open()
+    case.page.wait_for("navigator.serviceWorker.controller !== null")
+    case.site.close()
+    case.reload()
+    expect_field_drawn(case)
+    print("with the server stopped, the reloaded page draws what the desktop draws")
+
+
+# Changes that make another build; the wasm may end in a custom section: id 0, 3 bytes, a name of 1.
+CHANGES = {"sunmirrors.js": b"\nwindow.sunmirrorsBuild = 'B';\n", "sunmirrors.wasm": b"\0\3\1BB"}
+
+
+def changed_site(case, name, files):
+    """A copy of the built site with the changes to the files, stamped again; and its version."""
+    folder = case.scratch(name)
+    shutil.copytree(case.arguments.site, folder)
+    for file in files:
+        with open(os.path.join(folder, file), "ab") as out:
+            out.write(CHANGES[file])
+    return folder, stamp(case, folder)
+
+
+def serve_built_copy(case):
+    """Serves a copy of the built site, opens it, and waits until its worker controls the page."""
+    served = case.scratch("served")
+    shutil.copytree(case.arguments.site, served)
+    # The server's dates have whole seconds: the old build's are put a minute back, so that a copy
+    # of its page is not taken for a new one's copied in later.
+    for root, _, names in os.walk(served):
+        for name in names:
+            past = os.path.getmtime(os.path.join(root, name)) - 60
+            os.utime(os.path.join(root, name), (past, past))
+    case.serve(served)
+    case.page.call("ServiceWorker.enable")
+    case.open()
+    case.page.wait_for("navigator.serviceWorker.controller !== null")
+    return served
+
+
+def running(case):
+    """The script the page runs, the mark the changed script leaves, and the wasm it fetched."""
+    return case.page.evaluate("""[
+        document.querySelector('script[src]').src, window.sunmirrorsBuild,
+        performance.getEntriesByType('resource').map((entry) => entry.name)
+            .filter((name) => name.includes('.wasm'))]""")
+
+
+def new_build_is_taken_on_next_load(case):
+    old_version = site_version(case.arguments.site)
+    # The version is the build's, made again alike from the same files, and a new one for a
+    # change to either built file.
+    versions = {"none": changed_site(case, "same", [])[1]}
+    if versions["none"] != old_version:
+        raise Mismatch("stamped again, the build %s has version %s"
+                       % (old_version, versions["none"]))
+    for file in CHANGES:
+        versions[file] = changed_site(case, file, [file])[1]
+    new, new_version = changed_site(case, "new", list(CHANGES))
+    versions["both"] = new_version
+    if len(set(versions.values())) != len(versions):
+        raise Mismatch("versions after changes: %s" % versions)
+
+    served = serve_built_copy(case)
+    shutil.copytree(new, served, dirs_exist_ok=True)
+    case.reload()
+    wanted = [case.site.url + "sunmirrors.js?v=" + new_version, "B",
+              [case.site.url + "sunmirrors.wasm?v=" + new_version]]
+    if running(case) != wanted:
+        raise Mismatch("the load after the new build runs %s, not %s" % (running(case), wanted))
+    # The new worker takes over from the old, and the old build's cache goes.
+    case.page.wait_for("caches.keys().then((names) => names.length === 1 && "
+                       "names[0].endsWith(' %s'))" % new_version)
+    expect_cached(case, new, new_version)
+    expect_field_drawn(case)
+    case.site.close()
+    case.reload()
+    if running(case) != wanted:
+        raise Mismatch("with the server stopped the new build's page runs %s" % running(case))
+    expect_field_drawn(case)
+    print("build %s, then %s on the next load, and from its cache with the server stopped"
+          % (old_version, new_version))
+
+
+def half_copied_build_is_not_cached(case):
+    old_version = site_version(case.arguments.site)
+    new, new_version = changed_site(case, "new", list(CHANGES))
+    served = serve_built_copy(case)
+    # A server halfway through copying the new build in: its page and worker, the old script and
+    # wasm. The new worker tries to install, and gives up.
+    for name in ("index.html", "service_worker.js"):
+        shutil.copy2(os.path.join(new, name), os.path.join(served, name))
+    case.reload()
+    case.page.wait_event("ServiceWorker.workerVersionUpdated", lambda event: any(
+        version["status"] == "redundant" for version in event["params"]["versions"]))
+    expect_cached(case, case.arguments.site, old_version)
+    # The old build still loads with the server stopped.
+    case.site.close()
+    case.reload()
+    if running(case)[:2] != [case.site.url + "sunmirrors.js?v=" + old_version, None]:
+        raise Mismatch("with the server stopped the page runs %s" % running(case))
+    expect_field_drawn(case)
+    print("half of build %s on the server: build %s kept, and loaded with the server stopped"
+          % (new_version, old_version))
+
+
 CASES = {case.__name__: case for case in (
     black_before_first_event, moves_match_desktop, presses_and_touches_match_desktop,
     device_scale_2_has_twice_the_detail, esc_ends_and_nothing_is_drawn_after,
     every_move_draws_a_frame, resize_is_a_new_screen, new_device_ratio_is_a_new_canvas,
-    idle_at_rest)}
+    idle_at_rest, manifest_makes_it_installable, service_worker_serves_the_site,
+    offline_reload_shows_the_field, new_build_is_taken_on_next_load,
+    half_copied_build_is_not_cached)}
 
 
 def main():
@@ -353,6 +596,9 @@ def main():
     parser.add_argument("case", choices=sorted(CASES))
     parser.add_argument("--site", required=True)
     parser.add_argument("--replay", required=True)
+    parser.add_argument("--source", required=True,
+                        help="the checkout: its desktop entry, icons and the site's stamping script")
+    parser.add_argument("--cmake", default="cmake")
     arguments = parser.parse_args()
     if not os.path.isfile(os.path.join(arguments.site, "index.html")):
         if os.environ.get(SKIP_VARIABLE) == "1":

@@ -2,9 +2,10 @@
 
     web_bench.py --site build-web/site
 
-Sizes as served (gzip -9), the time from a pointer event to the canvas's changed pixels measured
-inside the page, the first frame after a load from a warm cache, a flood of moves, and the work a
-page at rest does. Exits 1 when a budget is missed.
+Sizes as served (gzip -9; the whole site's against the budget), the time from a pointer event to
+the canvas's changed pixels measured inside the page, the first frame after a load from a warm
+cache (the service worker's), a flood of moves, and the work a page at rest does. Exits 1 when a
+budget is missed.
 """
 
 import argparse
@@ -17,7 +18,7 @@ import time
 
 import browser
 
-BUDGET_SIZE = 1024 * 1024  # wasm + js (the font is inside) gzipped
+BUDGET_SIZE = 1024 * 1024  # every file of the site (the font is inside the wasm) gzipped
 BUDGET_LATENCY_MS = 1.0
 BUDGET_FIRST_FRAME_MS = 300.0
 
@@ -60,8 +61,13 @@ def main():
         row("of which the embedded font, inside the wasm (%d bytes raw), gzipped"
             % os.path.getsize(font),
             "%.1f kB" % (gzipped(font) / 1000))
-    row("wasm + js + font, gzipped", "%.1f kB" % ((wasm + js) / 1000), "1024 kB",
-        wasm + js <= BUDGET_SIZE)
+    row("wasm + js + font, gzipped", "%.1f kB" % ((wasm + js) / 1000))
+    # What an install downloads and keeps: the page, the manifest, the icons, the service worker.
+    files = [os.path.join(root, name)
+             for root, _, names in os.walk(arguments.site) for name in names]
+    site_size = sum(gzipped(path) for path in files)
+    row("the whole site, %d files, gzipped" % len(files), "%.1f kB" % (site_size / 1000), "1024 kB",
+        site_size <= BUDGET_SIZE)
 
     site = browser.Site(arguments.site)
     chromium = browser.Browser()
@@ -84,8 +90,7 @@ def main():
         # First frame after a load from a warm cache: the first load fills the cache.
         loads = []
         for _ in range(6):
-            page.call("Page.navigate", url=site.url)
-            page.wait_for("window.sunmirrors !== undefined && window.sunmirrors.ready === true")
+            page.navigate(site.url)
             page.move(300, 200)
             page.wait_for("window.sunmirrors.firstFrameAt !== null")
             ready, first, latency = page.evaluate(

@@ -31,6 +31,7 @@ namespace {
 constexpr int Width = 1024;
 constexpr int Height = 768;
 const std::string Program = SUNMIRRORS_WINDOWS_BUILD "/sunmirrors.exe";
+const std::string Launcher = SUNMIRRORS_WINDOWS_BUILD "/console_launcher.exe";
 
 bool Has(const std::vector<std::string>& atoms, const std::string& name) {
   return std::find(atoms.begin(), atoms.end(), name) != atoms.end();
@@ -258,17 +259,17 @@ TEST_F(UnderWine, EscEndsWithStatusZero) {
   ExpectEnds(s.program(), 0, seconds(10), "Esc");
 }
 
-// The Windows form of a Unix path, on the drive Wine maps to the root. The paths here have no
-// spaces: a quote in the command line would come to cmd escaped.
+// The Windows form of a Unix path, on the drive Wine maps to the root.
 std::string WindowsPath(const std::string& unix_path) {
   std::string path = "Z:" + unix_path;
   std::replace(path.begin(), path.end(), '/', '\\');
   return path;
 }
 
-// Ctrl+C in the console the program was started from (Wine's cmd on a terminal, where Wine makes
-// the key the console's control event) while it draws a flood: the event comes on a thread of the
-// system's, and the program still ends through its loop, with status 0 and its frames counted.
+// Ctrl+C in the console the program was started from (a console program that waits for it, on a
+// terminal where Wine makes the key the console's control event) while it draws a flood: the
+// event comes on a thread of the system's, and the program still ends through its loop, with
+// status 0 and its frames counted.
 TEST_F(UnderWine, CtrlCInItsConsoleMidFloodEndsWithStatusZeroThroughTheLoop) {
   constexpr int Count = 4000;
   Xvfb xvfb(Width, Height);
@@ -280,10 +281,10 @@ TEST_F(UnderWine, CtrlCInItsConsoleMidFloodEndsWithStatusZeroThroughTheLoop) {
   const TempDir out("sunmirrors-console");
   const std::string counted = out.Path() + "/frames.txt";
   const std::unique_ptr<TerminalChild> console =
-      prefix.StartInConsole(WindowsPath(Program) + " > " + WindowsPath(counted), xvfb.Display(),
+      prefix.StartInConsole({Launcher, WindowsPath(Program), WindowsPath(counted)}, xvfb.Display(),
                             {{"SUNMIRRORS_FRAME_COUNT", "1"}});
-  // Started by cmd, the program is not the wine command's own process: its window is the one
-  // of its caption, framed by openbox.
+  // Started by the launcher, the program is not the wine command's own process: its window is
+  // the one of its caption, framed by openbox.
   const auto shown = [&] {
     const std::vector<unsigned long> all = x.AllWindows();
     return std::any_of(all.begin(), all.end(), [&](unsigned long window) {

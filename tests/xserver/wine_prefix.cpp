@@ -173,12 +173,11 @@ std::unique_ptr<ChildProcess> WinePrefix::Start(const std::vector<std::string>& 
 }
 
 std::unique_ptr<TerminalChild> WinePrefix::StartInConsole(
-    const std::string& command_line, const std::string& display,
+    const std::vector<std::string>& command, const std::string& display,
     const std::vector<EnvChange>& extra_env) const {
   std::vector<EnvChange> env = WineEnvironment(path_, dir_.Path() + "/home", display);
   env.insert(env.end(), extra_env.begin(), extra_env.end());
-  return std::make_unique<TerminalChild>("/usr/bin/wine",
-                                         std::vector<std::string>{"cmd", "/c", command_line}, env);
+  return std::make_unique<TerminalChild>("/usr/bin/wine", command, env);
 }
 
 std::optional<std::string> WinePrefix::RegistryValue(const std::string& key,

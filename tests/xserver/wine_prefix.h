@@ -30,10 +30,10 @@ class WinePrefix {
   std::unique_ptr<ChildProcess> Start(const std::vector<std::string>& command,
                                       const std::string& display = "", bool keep_stdout = false,
                                       const std::vector<EnvChange>& extra_env = {}) const;
-  // Runs this command line in Wine's cmd on a terminal of its own, which Wine makes the console
-  // of cmd and of what cmd starts: so a user starts a program from a console, and presses Ctrl+C
-  // there.
-  std::unique_ptr<TerminalChild> StartInConsole(const std::string& command_line,
+  // Starts a Windows console program (one that waits for the program it starts, as a shell does)
+  // on a terminal of its own, which Wine makes its console and that of what it starts: so a user
+  // starts a program from a console, and presses Ctrl+C there.
+  std::unique_ptr<TerminalChild> StartInConsole(const std::vector<std::string>& command,
                                                 const std::string& display,
                                                 const std::vector<EnvChange>& extra_env = {}) const;
   // Runs it to its end; its exit status, or -1 when it did not end within the timeout.

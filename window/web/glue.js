@@ -1,6 +1,16 @@
 // The page's side of the demo: the viewport, the pointer, touch and key events, and the canvas.
 // Each event is handed to the session at once and the pixels it changed are put on the canvas in
 // the same task: no timer and no animation frame runs while nothing happens.
+
+// The page asks for this script with its build's version in the address ("?v=..."); the wasm is
+// asked for with the same, so that a cache keyed by address never gives one build's script another
+// build's wasm.
+(function () {
+  'use strict';
+  const query = document.currentScript ? new URL(document.currentScript.src).search : '';
+  Module['locateFile'] = (path, folder) => folder + path + query;
+})();
+
 Module['onRuntimeInitialized'] = function () {
   'use strict';
   const canvas = document.getElementById('screen');
@@ -165,4 +175,12 @@ Module['onRuntimeInitialized'] = function () {
   show();
   page.readyAt = performance.now();
   page.ready = true;
+  // The service worker keeps a copy of the site for loads without the server; only a secure
+  // context (https, or http on localhost) has one. Registered once the page runs, so that its
+  // copy of the wasm is not fetched alongside the page's.
+  if ('serviceWorker' in navigator) {
+    navigator.serviceWorker.register('service_worker.js').catch((error) => {
+      console.warn('no copy of the site for loads without the server: ' + error);
+    });
+  }
 };

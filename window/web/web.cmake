@@ -41,6 +41,21 @@ target_link_options(
   -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sINVOKE_RUN=0 -sMALLOC=emmalloc)
 set_target_properties(sunmirrors PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${site}" SUFFIX ".js"
                       LINK_DEPENDS "${PROJECT_SOURCE_DIR}/window/web/glue.js;${web_font}")
-add_custom_command(TARGET sunmirrors POST_BUILD
-                   COMMAND ${CMAKE_COMMAND} -E copy_if_different
-                           "${PROJECT_SOURCE_DIR}/window/web/index.html" "${site}/index.html")
+
+# The rest of the site: the page, its manifest, the theme's icons and the service worker, stamped
+# with the build's version (site.cmake), made again when the program or any of them changes.
+set(site_parts index.html sunmirrors.webmanifest service_worker.js)
+file(GLOB site_icons CONFIGURE_DEPENDS
+     "${PROJECT_SOURCE_DIR}/share/icons/hicolor/*/apps/sunmirrors.png")
+set(site_outputs ${site_parts})
+list(TRANSFORM site_outputs PREPEND "${site}/")
+list(TRANSFORM site_parts PREPEND "${PROJECT_SOURCE_DIR}/window/web/")
+add_custom_command(
+  OUTPUT ${site_outputs}
+  BYPRODUCTS "${site}/icons"
+  COMMAND ${CMAKE_COMMAND} "-DSOURCE=${PROJECT_SOURCE_DIR}" "-DSITE=${site}"
+          -P "${PROJECT_SOURCE_DIR}/window/web/site.cmake"
+  DEPENDS sunmirrors ${site_parts} ${site_icons} "${PROJECT_SOURCE_DIR}/window/web/site.cmake"
+  COMMENT "Stamping the site with its build's version"
+  VERBATIM)
+add_custom_target(sunmirrors_site ALL DEPENDS ${site_outputs})

@@ -1,0 +1,75 @@
+# cmake -DSOURCE=<checkout> -DSITE=<folder> -P site.cmake: finishes a site whose sunmirrors.js
+# and sunmirrors.wasm are built. It copies the theme's icons in and writes the page, the manifest
+# and the service worker with the build's version, a hash of every file the site serves: a new
+# build gets new addresses for its files and a cache of its own, and a cache never mixes two builds.
+foreach(variable SOURCE SITE)
+  if(NOT ${variable})
+    message(FATAL_ERROR "usage: cmake -DSOURCE=<checkout> -DSITE=<folder> -P site.cmake")
+  endif()
+  get_filename_component(${variable} "${${variable}}" ABSOLUTE)
+endforeach()
+set(web "${SOURCE}/window/web")
+set(theme "${SOURCE}/share/icons/hicolor")
+set(templates index.html sunmirrors.webmanifest service_worker.js)
+
+file(GLOB icons RELATIVE "${theme}" "${theme}/*/apps/sunmirrors.png")
+list(SORT icons COMPARE NATURAL)
+if(NOT icons)
+  message(FATAL_ERROR "site.cmake: no icons in ${theme}")
+endif()
+# What the site is made of, and how it is put together.
+set(hashed "${CMAKE_CURRENT_LIST_FILE}")
+foreach(file sunmirrors.js sunmirrors.wasm)
+  list(APPEND hashed "${SITE}/${file}")
+endforeach()
+foreach(file IN LISTS templates)
+  list(APPEND hashed "${web}/${file}")
+endforeach()
+foreach(icon IN LISTS icons)
+  list(APPEND hashed "${theme}/${icon}")
+endforeach()
+set(digests)
+foreach(file IN LISTS hashed)
+  if(NOT EXISTS "${file}")
+    message(FATAL_ERROR "site.cmake: ${file} is missing")
+  endif()
+  file(SHA256 "${file}" digest)
+  get_filename_component(name "${file}" NAME)
+  string(APPEND digests "${name} ${digest}\n")
+endforeach()
+string(SHA256 SITE_VERSION "${digests}")
+string(SUBSTRING "${SITE_VERSION}" 0 16 SITE_VERSION)
+
+# Every address but the page's carries the version; the page's is the site's own.
+set(addresses "sunmirrors.js" "sunmirrors.wasm" "sunmirrors.webmanifest")
+set(manifest_icons)
+file(MAKE_DIRECTORY "${SITE}/icons")
+foreach(icon IN LISTS icons)
+  string(REGEX MATCH "^[0-9]+x[0-9]+" size "${icon}")
+  string(REGEX MATCH "^[0-9]+" side "${size}")
+  file(COPY_FILE "${theme}/${icon}" "${SITE}/icons/sunmirrors-${side}.png" ONLY_IF_DIFFERENT)
+  list(APPEND addresses "icons/sunmirrors-${side}.png")
+  string(CONCAT entry "{ \"src\": \"icons/sunmirrors-${side}.png?v=${SITE_VERSION}\", "
+                "\"sizes\": \"${size}\", \"type\": \"image/png\" }")
+  list(APPEND manifest_icons "${entry}")
+endforeach()
+list(JOIN manifest_icons ",\n    " SITE_ICONS)
+
+# Written or not, each is made newer than what it was made from, so the build does not make it
+# again.
+function(site_write template)
+  configure_file("${web}/${template}" "${SITE}/${template}" @ONLY)
+  file(TOUCH_NOCREATE "${SITE}/${template}")
+endfunction()
+site_write(index.html)
+site_write(sunmirrors.webmanifest)
+
+# The service worker caches each file only with the bytes written here.
+file(SHA256 "${SITE}/index.html" digest)
+set(SITE_FILES "['./', '${digest}']")
+foreach(address IN LISTS addresses)
+  file(SHA256 "${SITE}/${address}" digest)
+  string(APPEND SITE_FILES ",\n  ['${address}?v=${SITE_VERSION}', '${digest}']")
+endforeach()
+site_write(service_worker.js)
+message(STATUS "The site's version: ${SITE_VERSION}")
