@@ -8,7 +8,6 @@
 #include <memory>
 #include <optional>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -58,12 +57,6 @@ std::unique_ptr<NestedCompositor> Start(const Nested& how) {
 
 bool Covers(const WindowGeometry& g, const WindowGeometry& area) {
   return g.x == area.x && g.y == area.y && g.width == area.width && g.height == area.height;
-}
-
-std::string Describe(const WindowGeometry& g) {
-  std::ostringstream out;
-  out << g.width << "x" << g.height << "+" << g.x << "+" << g.y;
-  return out.str();
 }
 
 // The compositor on an outer screen larger than its output, and the program started on it with

@@ -43,6 +43,12 @@ inline std::vector<EnvChange> ProgramOnX(const std::string& display) {
           NoSessionBus()};
 }
 
+// A window's or an area's place, for messages: WxH+X+Y.
+inline std::string Describe(const WindowGeometry& g) {
+  return std::to_string(g.width) + "x" + std::to_string(g.height) + "+" + std::to_string(g.x) +
+         "+" + std::to_string(g.y);
+}
+
 // CI installs every desktop the tests start, so there one that cannot start is a fault, not a
 // machine without it.
 inline bool InContinuousIntegration() {

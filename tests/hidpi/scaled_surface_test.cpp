@@ -4,14 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "field/palette.h"
 #include "tests/hidpi/blocks.h"
+#include "tests/hidpi/nearness.h"
 #include "tests/hidpi/scaled_replay.h"
 #include "window/canvas/canvas_surface.h"
 #include "window/canvas/scaled_surface.h"
@@ -303,6 +306,56 @@ TEST(ScaledFieldBlocks, OfAnotherRunDisagree) {
   const EdgedPicture logical = EdgedReplay(ScreenWidth, ScreenHeight, {{350, 50}});
   const Image device = ScaledReplay(ScreenWidth, ScreenHeight, 2, {{360, 60}});
   EXPECT_GT(CompareBlocks(logical, device, 2, 0, StripRows).disagreeing, 0);
+}
+
+// At a fractional scale there are no blocks: the field lies near the scale-1 picture enlarged,
+// each way, in the field's colours alone (no blend of two where an edge falls inside a pixel).
+// Not for rays nearly along each other: where one is erased in black along another, a sliver of
+// the other can stay at one scale and not at the other, over many pixels (seen at 1.75).
+struct FractionalRun {
+  std::string name;
+  std::vector<Move> moves;
+  double scale;
+};
+
+std::string FractionalRunName(const ::testing::TestParamInfo<FractionalRun>& info) {
+  return info.param.name;
+}
+
+class ScaledFieldFractional : public ::testing::TestWithParam<FractionalRun> {};
+
+TEST_P(ScaledFieldFractional, LiesNearTheScaleOnePictureEnlargedInTheFieldsColours) {
+  const FractionalRun& run = GetParam();
+  const Image device = ScaledReplay(ScreenWidth, ScreenHeight, run.scale, run.moves);
+  const Image enlarged = Enlarged(ScaledReplay(ScreenWidth, ScreenHeight, 1, run.moves), run.scale,
+                                  device.width, device.height);
+  const int below_strip = static_cast<int>(std::ceil(StripRows * run.scale));
+  const Nearness near = CompareNear(device, enlarged, NearReach(run.scale), below_strip);
+  EXPECT_EQ(near.unmatched, 0) << near.first;
+  const std::optional<std::string> blend = FirstBlend(device, below_strip);
+  EXPECT_FALSE(blend.has_value()) << *blend;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, ScaledFieldFractional,
+    ::testing::Values(FractionalRun{"SeveralMovesAtOneAndAQuarter",
+                                    {{350, 50}, {100, 150}, {450, 325}, {256, 20}},
+                                    1.25},
+                      FractionalRun{"SeveralMovesAtOneAndAHalf",
+                                    {{350, 50}, {100, 150}, {450, 325}, {256, 20}},
+                                    1.5},
+                      FractionalRun{"SeveralMovesAtOneAndThreeQuarters",
+                                    {{350, 50}, {100, 150}, {450, 325}, {256, 20}},
+                                    1.75},
+                      FractionalRun{"TheLastPixelAtOneAndAHalf", {{639, 359}}, 1.5}),
+    FractionalRunName);
+
+// Nearness is no blanket either: another run's picture is far from it.
+TEST(ScaledFieldFractionalNearness, OfAnotherRunFails) {
+  const Image device = ScaledReplay(ScreenWidth, ScreenHeight, 1.5, {{360, 60}});
+  const Image enlarged = Enlarged(ScaledReplay(ScreenWidth, ScreenHeight, 1, {{350, 50}}), 1.5,
+                                  device.width, device.height);
+  EXPECT_GT(CompareNear(device, enlarged, NearReach(1.5), 20).unmatched, 0);
 }
 
 // The runs of a change of the output's scale while the program runs.

@@ -39,6 +39,12 @@ KWin::KWin(const Nested& how) : NestedCompositor("kwin", "wayland-sunmirrors") {
   if (how.xwayland) {
     args.emplace_back("--xwayland");
   }
+  if (how.scale != 1) {
+    // Its output window is the size times the scale: a scaled output of that logical size.
+    std::ostringstream scale;
+    scale << how.scale;
+    args.insert(args.end(), {"--scale", scale.str()});
+  }
   // Its scripts' print() goes to its log, where WindowOf reads the answers.
   Start(Runnable(copy_dir_.Path()), args,
         {bus_.Environment(), {"QT_LOGGING_RULES", "kwin_scripting=true"}}, how,

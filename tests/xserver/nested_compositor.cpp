@@ -8,6 +8,7 @@
 #include <csignal>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -111,6 +112,10 @@ std::string LastLine(const std::string& text) {
 }
 
 }  // namespace
+
+int OutputPixels(int logical, double scale) {
+  return static_cast<int>(std::lround(logical * scale));
+}
 
 std::string CommandOutput(const std::string& path, const std::vector<std::string>& args,
                           const std::vector<EnvChange>& env, std::chrono::milliseconds timeout) {
@@ -221,12 +226,14 @@ void NestedCompositor::WaitForOutput(const Nested& how,
   if (!window) {
     throw std::runtime_error(name_ + "'s output window was never mapped: " + Log());
   }
+  const int width = OutputPixels(how.width, how.scale);
+  const int height = OutputPixels(how.height, how.scale);
   WaitUntil([&] {
     const WindowGeometry g = outer.Geometry(*window);
-    return g.width == how.width && g.height == how.height;
+    return g.width == width && g.height == height;
   });
   output_ = outer.Geometry(*window);
-  if (output_.width != how.width || output_.height != how.height) {
+  if (output_.width != width || output_.height != height) {
     throw std::runtime_error(name_ + "'s output window is " + std::to_string(output_.width) + "x" +
                              std::to_string(output_.height) + ": " + Log());
   }

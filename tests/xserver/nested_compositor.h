@@ -24,13 +24,18 @@ class CompositorUnavailable : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Where and how big the compositor's output is, and whether it runs an Xwayland.
+// Where and how big the compositor's output is, in logical pixels, whether it runs an Xwayland,
+// and its scale: its window on the outer server has the logical size times the scale, rounded.
 struct Nested {
   std::string outer_display;
   int width = 0;
   int height = 0;
   bool xwayland = false;
+  double scale = 1;
 };
+
+// The output window's size in device pixels.
+int OutputPixels(int logical, double scale);
 
 // What the compositor itself says of a client's window.
 struct ManagedWindow {

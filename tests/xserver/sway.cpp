@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iomanip>
+#include <sstream>
 #include <stdexcept>
 #include <vector>
 
@@ -15,6 +16,8 @@ namespace sunmirrors::testing_x {
 namespace {
 
 constexpr const char* Installed = "/usr/bin/sway";
+constexpr auto Answer = std::chrono::seconds(10);
+constexpr const char* OutputName = "X11-1";     // wlroots' first X11 output
 constexpr unsigned int DesktopRgb = 0x336699U;  // Desktop, as sway's configuration writes it
 
 // The user sway runs as when the test runs as root, which sway refuses.
@@ -33,8 +36,10 @@ int NumberBefore(const std::string& json, const std::string& key, std::size_t be
 
 Sway::Sway(const Nested& how) : NestedCompositor("sway", "") {
   const std::string config = Home() + "/sway.conf";
-  std::ofstream(config) << "output X11-1 mode " << how.width << "x" << how.height << " bg #"
-                        << std::hex << std::setw(6) << std::setfill('0') << DesktopRgb
+  // The mode is in device pixels, the scale divides it into logical ones.
+  std::ofstream(config) << "output " << OutputName << " mode " << OutputPixels(how.width, how.scale)
+                        << "x" << OutputPixels(how.height, how.scale) << " scale " << how.scale
+                        << " bg #" << std::hex << std::setw(6) << std::setfill('0') << DesktopRgb
                         << " solid_color\n"
                         << "seat seat0 xcursor_theme " << InvisibleCursorTheme << " 24\n"
                         << "xwayland " << (how.xwayland ? "force" : "disable") << "\n";
@@ -73,10 +78,16 @@ Sway::Sway(const Nested& how) : NestedCompositor("sway", "") {
   }
 }
 
+void Sway::SetScale(double scale) {
+  std::ostringstream value;
+  value << scale;
+  CommandOutput("/usr/bin/swaymsg", {"-s", ipc_socket_, "output", OutputName, "scale", value.str()},
+                {}, Answer);
+}
+
 std::optional<ManagedWindow> Sway::WindowOf(int pid) {
   const std::string tree =
-      CommandOutput("/usr/bin/swaymsg", {"-s", ipc_socket_, "-t", "get_tree", "-r"}, {},
-                    std::chrono::seconds(10));
+      CommandOutput("/usr/bin/swaymsg", {"-s", ipc_socket_, "-t", "get_tree", "-r"}, {}, Answer);
   // A window is a leaf: its rect and fullscreen_mode are the last ones before its pid.
   const auto at = tree.find("\"pid\": " + std::to_string(pid) + ",");
   if (at == std::string::npos) {

@@ -17,6 +17,9 @@ class Sway : public NestedCompositor {
   // Waits until its output shows the background colour (see NestedCompositor::Start).
   explicit Sway(const Nested& how);
 
+  // Sets its output's scale (swaymsg): the mode, in device pixels, stays.
+  void SetScale(double scale);
+
   bool ReportsWindows() const override { return true; }
   // From its tree of windows (swaymsg -t get_tree); sway has no task bar to leave.
   std::optional<ManagedWindow> WindowOf(int pid) override;

@@ -172,6 +172,16 @@ std::unique_ptr<ChildProcess> WinePrefix::Start(const std::vector<std::string>& 
   return std::make_unique<ChildProcess>("/usr/bin/wine", command, env, keep_stdout);
 }
 
+std::unique_ptr<ChildProcess> WinePrefix::StartWithMemory(const std::vector<std::string>& command,
+                                                          const std::string& display,
+                                                          long long data_bytes) const {
+  std::vector<std::string> limited{"--data=" + std::to_string(data_bytes), "--", "/usr/bin/wine"};
+  limited.insert(limited.end(), command.begin(), command.end());
+  // prlimit sets its own limit and execs wine: the process is still the one started here.
+  return std::make_unique<ChildProcess>("/usr/bin/prlimit", limited,
+                                        WineEnvironment(path_, dir_.Path() + "/home", display));
+}
+
 std::unique_ptr<TerminalChild> WinePrefix::StartInConsole(
     const std::vector<std::string>& command, const std::string& display,
     const std::vector<EnvChange>& extra_env) const {
@@ -196,6 +206,16 @@ std::optional<std::string> WinePrefix::RegistryValue(const std::string& key,
   }
   const std::size_t begin = at + name.size() + type.size();
   return out.substr(begin, out.find_first_of("\r\n", begin) - begin);
+}
+
+void WinePrefix::SetRegistryDword(const std::string& key, const std::string& name,
+                                  unsigned long value) const {
+  const std::unique_ptr<ChildProcess> reg =
+      Start({"reg", "add", key, "/v", name, "/t", "REG_DWORD", "/d", std::to_string(value), "/f"});
+  const std::optional<int> status = reg->WaitForExit(seconds(30));
+  if (!status || ExitCode(*status) != 0) {
+    throw std::runtime_error("reg add " + key + " /v " + name + " failed: " + reg->Stderr());
+  }
 }
 
 int WinePrefix::Run(const std::vector<std::string>& command,

@@ -36,12 +36,20 @@ class WinePrefix {
   std::unique_ptr<TerminalChild> StartInConsole(const std::vector<std::string>& command,
                                                 const std::string& display,
                                                 const std::vector<EnvChange>& extra_env = {}) const;
+  // As Start, with the Wine processes it starts held to this many bytes of data memory each
+  // (RLIMIT_DATA, through prlimit): a machine with too little memory for what they ask.
+  std::unique_ptr<ChildProcess> StartWithMemory(const std::vector<std::string>& command,
+                                                const std::string& display,
+                                                long long data_bytes) const;
   // Runs it to its end; its exit status, or -1 when it did not end within the timeout.
   int Run(const std::vector<std::string>& command,
           std::chrono::milliseconds timeout = std::chrono::seconds(60)) const;
 
   // A registry value as `reg query` prints it, or nullopt when there is no such value.
   std::optional<std::string> RegistryValue(const std::string& key, const std::string& name) const;
+  // Sets a DWORD value with `reg add`, as a user's setting would be; throws std::runtime_error
+  // when reg fails.
+  void SetRegistryDword(const std::string& key, const std::string& name, unsigned long value) const;
 
   // The Unix path of the user's folder in the prefix (C:\users\<name>).
   std::string UserFolder() const;

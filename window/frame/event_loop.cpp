@@ -62,10 +62,11 @@ std::optional<std::int16_t> CharacterCode(SDL_Keycode key) {
   return std::nullopt;
 }
 
-// The pixel of the desktop the pointer is in. A scaled Wayland output tells of places between
-// them; the field takes whole ones, the picture a pointer between two pixels would draw on X11.
-int WholePixel(float place) {
-  return static_cast<int>(std::floor(place));
+// The logical pixel of the desktop the pointer is in, from a place in SDL's coordinates, `scale`
+// of them to the pixel. A scaled Wayland output tells of places between pixels; the field takes
+// whole ones, the picture a pointer between two pixels would draw on X11.
+int WholePixel(float place, double scale) {
+  return static_cast<int>(std::floor(place / scale));
 }
 
 // Prints the number of frames drawn at exit when SUNMIRRORS_FRAME_COUNT is set, so that a test
@@ -96,7 +97,8 @@ class EventLoop final : public InputSink {
         surface_(surface),
         form_(form),
         thread_(SDL_GetCurrentThreadID()),
-        wake_(SDL_RegisterEvents(1)) {
+        wake_(SDL_RegisterEvents(1)),
+        coordinate_scale_(platform.CoordinateScale()) {
     if (wake_ == 0) {
       throw std::runtime_error("SDL has no event type left for the frame cycle");
     }
@@ -165,17 +167,19 @@ class EventLoop final : public InputSink {
       case SDL_EVENT_WINDOW_RESIZED:
       case SDL_EVENT_WINDOW_PIXEL_SIZE_CHANGED:
       case SDL_EVENT_WINDOW_DISPLAY_SCALE_CHANGED:
+        // The pointer's places from here on are in the new scale's coordinates.
+        coordinate_scale_ = platform_.CoordinateScale();
         backlog_.push_back({Input::Kind::Resized});
         break;
       case SDL_EVENT_MOUSE_MOTION:
         KeepPointer({Input::Kind::Motion, ButtonsHeld(event.motion.state),
-                     ShiftState(SDL_GetModState()), WholePixel(event.motion.x),
-                     WholePixel(event.motion.y)});
+                     ShiftState(SDL_GetModState()), WholePixel(event.motion.x, coordinate_scale_),
+                     WholePixel(event.motion.y, coordinate_scale_)});
         break;
       case SDL_EVENT_MOUSE_BUTTON_DOWN:
         KeepPointer({Input::Kind::Press, ButtonPressed(event.button.button),
-                     ShiftState(SDL_GetModState()), WholePixel(event.button.x),
-                     WholePixel(event.button.y)});
+                     ShiftState(SDL_GetModState()), WholePixel(event.button.x, coordinate_scale_),
+                     WholePixel(event.button.y, coordinate_scale_)});
         break;
       case SDL_EVENT_KEY_DOWN:
         if (const auto code = CharacterCode(event.key.key)) {
@@ -338,8 +342,9 @@ class EventLoop final : public InputSink {
   ScaledSurface& surface_;  // Form1 owns it
   Form1& form_;
   QuitListener quit_;
-  SDL_ThreadID thread_;  // the loop's, which alone touches the backlog
-  Uint32 wake_;          // the event type that ends SDL's wait
+  SDL_ThreadID thread_;      // the loop's, which alone touches the backlog
+  Uint32 wake_;              // the event type that ends SDL's wait
+  double coordinate_scale_;  // SDL's coordinates to a logical pixel, read once per change
   std::vector<Input> backlog_;
   std::size_t next_ = 0;  // the first input of the backlog not yet handled
   Clock::time_point last_read_{};

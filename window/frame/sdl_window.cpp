@@ -57,15 +57,15 @@ SDL_Point SdlWindow::Size() const {
 }
 
 SDL_Point SdlWindow::PixelSize() const {
-  SDL_Point size{0, 0};
-  SDL_GetWindowSizeInPixels(window_, &size.x, &size.y);
-  return size;
+  return platform_->PixelSize();
 }
 
 double SdlWindow::PixelScale() const {
   const SDL_Point logical = Size();
   const SDL_Point device = PixelSize();
-  return logical.x > 0 && device.x > 0 ? static_cast<double>(device.x) / logical.x : 1.0;
+  const double pixels =
+      logical.x > 0 && device.x > 0 ? static_cast<double>(device.x) / logical.x : 1.0;
+  return pixels * platform_->CoordinateScale();
 }
 
 }  // namespace sunmirrors

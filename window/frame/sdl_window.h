@@ -25,11 +25,13 @@ class SdlWindow final : public WindowPixels {
   void Show() { platform_->Show(); }
   Platform& Display() { return *platform_; }
   const Platform& Display() const { return *platform_; }
-  // The size in the desktop's pixels, the unit pointer positions come in: logical pixels on a
-  // scaled output.
+  // The size in SDL's window coordinates, the unit pointer positions come in: logical pixels on a
+  // scaled Wayland output, device pixels on Windows.
   SDL_Point Size() const;
-  // The size of the window's buffer in device pixels: Size() times the output's scale.
+  // The size of the window's buffer in device pixels: Size() times SDL's pixel density.
   SDL_Point PixelSize() const override;
+  // Device pixels to one of the field's logical pixels: the pixel density times the platform's
+  // coordinate scale.
   double PixelScale() const override;
 
  private:

@@ -31,8 +31,14 @@ class Platform {
   virtual void Attach(SDL_Window& window) = 0;
   // Shows the window. Throws std::runtime_error when it could never be shown.
   virtual void Show() = 0;
-  // The size in pixels of the screen area the window covers.
+  // The size of the screen area the window covers, in the field's logical pixels.
   virtual SDL_Point ScreenSize() const = 0;
+  // How many of SDL's window coordinates (its window sizes, the pointer's places) make one of the
+  // field's logical pixels: 1 where SDL's coordinates are logical already, as on Wayland; the
+  // monitor's DPI scale on Windows, whose coordinates are device pixels.
+  virtual double CoordinateScale() const = 0;
+  // The size of the window's buffer in device pixels, which the canvas takes.
+  virtual SDL_Point PixelSize() const = 0;
   // Memory for the canvas that the display shows straight from, or none where the canvas is
   // copied. What it lends must not outlive the platform.
   virtual PixelLender CanvasMemory() const = 0;
@@ -61,6 +67,13 @@ class Platform {
   // that the display's connection is gone.
   virtual int QuitStatus() const = 0;
 };
+
+// SDL's size of the window's buffer in device pixels.
+inline SDL_Point SdlPixelSize(SDL_Window& window) {
+  SDL_Point size{0, 0};
+  SDL_GetWindowSizeInPixels(&window, &size.x, &size.y);
+  return size;
+}
 
 // The implementation for the video driver SDL opened.
 std::unique_ptr<Platform> PlatformFor(const std::string& driver);

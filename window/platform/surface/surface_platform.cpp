@@ -36,7 +36,9 @@ void SurfacePlatform::Show() {
   SDL_Point origin{0, 0};
   SDL_GetGlobalMouseState(&pointer.x, &pointer.y);
   SDL_GetWindowPosition(window_, &origin.x, &origin.y);
-  gate_.RestsAt(static_cast<int>(pointer.x) - origin.x, static_cast<int>(pointer.y) - origin.y);
+  const double scale = CoordinateScale();
+  gate_.RestsAt(static_cast<int>(std::floor((pointer.x - static_cast<float>(origin.x)) / scale)),
+                static_cast<int>(std::floor((pointer.y - static_cast<float>(origin.y)) / scale)));
   SDL_ShowWindow(window_);
   SDL_RaiseWindow(window_);
 }
@@ -44,7 +46,15 @@ void SurfacePlatform::Show() {
 SDL_Point SurfacePlatform::ScreenSize() const {
   SDL_Point size{0, 0};
   SDL_GetWindowSize(window_, &size.x, &size.y);
-  return size;
+  const double scale = CoordinateScale();
+  return {static_cast<int>(std::lround(size.x / scale)),
+          static_cast<int>(std::lround(size.y / scale))};
+}
+
+double SurfacePlatform::CoordinateScale() const {
+  const float shown = SDL_GetWindowDisplayScale(window_);
+  const float density = SDL_GetWindowPixelDensity(window_);
+  return shown > 0 && density > 0 ? static_cast<double>(shown) / density : 1.0;
 }
 
 bool SurfacePlatform::Moves(const Input& pointer) {

@@ -20,6 +20,10 @@ class SurfacePlatform final : public Platform {
   void Attach(SDL_Window& window) override { window_ = &window; }
   void Show() override;
   SDL_Point ScreenSize() const override;
+  // The window's content scale: SDL's coordinates where it has one (Windows) are device pixels,
+  // and the monitor's DPI asks for that many to a logical pixel.
+  double CoordinateScale() const override;
+  SDL_Point PixelSize() const override { return SdlPixelSize(*window_); }
   PixelLender CanvasMemory() const override { return {}; }
 
   // SDL alone tells of the screen: a new size comes as the window's.

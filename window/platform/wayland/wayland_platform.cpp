@@ -1,5 +1,6 @@
 #include "window/platform/wayland/wayland_platform.h"
 
+#include <cmath>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
@@ -36,7 +37,7 @@ SDL_WindowFlags WaylandPlatform::WindowFlags() const {
 void WaylandPlatform::Attach(SDL_Window& window) {
   window_ = &window;
   connection_ = WaylandConnection::Of(window);
-  shm_ = WaylandShmPresent::For(window);
+  shm_ = WaylandShmPresent::For(window, [this] { return PixelSize(); });
   if (!shm_) {
     throw std::runtime_error(
         "cannot show the window: the compositor takes no shared memory in "
@@ -58,6 +59,25 @@ SDL_Point WaylandPlatform::ScreenSize() const {
   SDL_Point size{0, 0};
   SDL_GetWindowSize(window_, &size.x, &size.y);
   return size;
+}
+
+// SDL 3.2 takes a new scale for its window only from the compositor's preferred scale (the
+// fractional-scale protocol, or wl_surface 6), or when the window enters or leaves an output.
+// Where the compositor sends none of those (sway 1.7), a new scale of the output leaves SDL's
+// buffer size at the old scale, and the compositor shows it shrunk or blown up. The full-screen
+// window covers its output, so its buffer has the output's own pixels: the window's logical size
+// times the output's scale, as SDL reads it from the output's logical size, rounded half away
+// from zero as the fractional-scale protocol asks.
+SDL_Point WaylandPlatform::PixelSize() const {
+  const SDL_DisplayMode* mode = SDL_GetDesktopDisplayMode(SDL_GetDisplayForWindow(window_));
+  if (mode == nullptr || !(mode->pixel_density > 0)) {
+    return SdlPixelSize(*window_);
+  }
+  SDL_Point size{0, 0};
+  SDL_GetWindowSize(window_, &size.x, &size.y);
+  const double scale = mode->pixel_density;
+  return {static_cast<int>(std::lround(size.x * scale)),
+          static_cast<int>(std::lround(size.y * scale))};
 }
 
 bool WaylandPlatform::Moves(const Input& pointer) {

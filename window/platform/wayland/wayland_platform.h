@@ -30,6 +30,10 @@ class WaylandPlatform final : public Platform {
   void Show() override;
   // The compositor sizes a full-screen window to its output: the window itself.
   SDL_Point ScreenSize() const override;
+  // SDL's coordinates on Wayland are the compositor's logical pixels already.
+  double CoordinateScale() const override { return 1; }
+  // The output's own pixels, whatever scale SDL last took for the window.
+  SDL_Point PixelSize() const override;
   PixelLender CanvasMemory() const override { return {}; }
 
   // A new output size or scale comes as the window's.

@@ -42,7 +42,7 @@ void Add(std::vector<SDL_Rect>& to, const SDL_Rect& rect) {
 
 }  // namespace
 
-std::unique_ptr<WaylandShmPresent> WaylandShmPresent::For(SDL_Window& window) {
+std::unique_ptr<WaylandShmPresent> WaylandShmPresent::For(SDL_Window& window, PixelSize size) {
   const SDL_PropertiesID properties = SDL_GetWindowProperties(&window);
   auto* display = static_cast<wl_display*>(
       SDL_GetPointerProperty(properties, SDL_PROP_WINDOW_WAYLAND_DISPLAY_POINTER, nullptr));
@@ -51,11 +51,7 @@ std::unique_ptr<WaylandShmPresent> WaylandShmPresent::For(SDL_Window& window) {
   if (display == nullptr || surface == nullptr) {
     throw ShowFailure(std::string("not a Wayland window: ") + SDL_GetError());
   }
-  return On(display, surface, [&window] {
-    SDL_Point size{0, 0};
-    SDL_GetWindowSizeInPixels(&window, &size.x, &size.y);
-    return size;
-  });
+  return On(display, surface, std::move(size));
 }
 
 std::unique_ptr<WaylandShmPresent> WaylandShmPresent::On(wl_display* display, wl_surface* surface,

@@ -27,12 +27,12 @@ namespace sunmirrors {
 // from its methods, after SDL has read them from the connection.
 class WaylandShmPresent {
  public:
-  // Null where the compositor offers no wl_shm in the canvas's 32-bit xRGB, which every
-  // compositor must. Throws std::runtime_error when the window is not a Wayland one or the
-  // memory cannot be had.
-  static std::unique_ptr<WaylandShmPresent> For(SDL_Window& window);
-  // The same on a surface of the caller's own, whose buffer size in device pixels `size` tells.
+  // On the window's own surface, whose buffer size in device pixels `size` tells. Null where the
+  // compositor offers no wl_shm in the canvas's 32-bit xRGB, which every compositor must. Throws
+  // std::runtime_error when the window is not a Wayland one or the memory cannot be had.
   using PixelSize = std::function<SDL_Point()>;
+  static std::unique_ptr<WaylandShmPresent> For(SDL_Window& window, PixelSize size);
+  // The same on a surface of the caller's own.
   static std::unique_ptr<WaylandShmPresent> On(wl_display* display, wl_surface* surface,
                                                PixelSize size);
   ~WaylandShmPresent();

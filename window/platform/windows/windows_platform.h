@@ -24,6 +24,10 @@ class WindowsPlatform final : public Platform {
   void Attach(SDL_Window& window) override;
   void Show() override { window_.Show(); }
   SDL_Point ScreenSize() const override { return window_.ScreenSize(); }
+  // The monitor's DPI scale: SDL's coordinates are device pixels, as Windows' own are for a
+  // program aware of each monitor's DPI, and the field is laid out in logical ones.
+  double CoordinateScale() const override { return window_.CoordinateScale(); }
+  SDL_Point PixelSize() const override { return window_.PixelSize(); }
   PixelLender CanvasMemory() const override;
 
   void Listen(InputSink* sink) override { window_.Listen(sink); }

@@ -32,6 +32,9 @@ class X11Platform final : public Platform {
   void Attach(SDL_Window& window) override;
   void Show() override;
   SDL_Point ScreenSize() const override { return {area_.w, area_.h}; }
+  // X11 has no scale of its own: its coordinates are the field's pixels.
+  double CoordinateScale() const override { return 1; }
+  SDL_Point PixelSize() const override { return SdlPixelSize(*window_); }
   PixelLender CanvasMemory() const override;
 
   void Listen(InputSink* sink) override { sink_ = sink; }
