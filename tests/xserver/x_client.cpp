@@ -5,6 +5,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
@@ -364,63 +365,130 @@ Image XClient::Screen() {
   return ScreenArea({0, 0, attributes.width, attributes.height});
 }
 
-Image XClient::ScreenArea(const WindowGeometry& area) {
-  XImage* shot = XGetImage(display_, DefaultRootWindow(display_), area.x, area.y,
-                           static_cast<unsigned int>(area.width),
-                           static_cast<unsigned int>(area.height), AllPlanes, ZPixmap);
-  if (shot == nullptr) {
-    throw std::runtime_error("cannot read the screen");
+namespace {
+
+// Where one colour sits in the screen's pixels.
+struct Field {
+  explicit Field(unsigned long mask)
+      : mask(mask), shift(std::countr_zero(mask)), bits(std::popcount(mask)) {}
+  int Value(std::uint32_t pixel) const { return static_cast<int>((pixel & mask) >> shift); }
+  // The value's top eight bits, or its bits with zeros below where it has fewer.
+  std::uint8_t Top8(std::uint32_t pixel) const {
+    const int value = Value(pixel);
+    return static_cast<std::uint8_t>(bits >= 8 ? value >> (bits - 8) : value << (8 - bits));
   }
-  Image image{area.width, area.height, {}};
-  image.pixels.resize(static_cast<std::size_t>(image.width) *
-                      static_cast<std::size_t>(image.height));
-  const bool packed = shot->bits_per_pixel == 32 && shot->byte_order == LSBFirst;
+  unsigned long mask;
+  int shift;
+  int bits;
+};
+
+struct Fields {
+  explicit Fields(const XImage& shot)
+      : red(shot.red_mask), green(shot.green_mask), blue(shot.blue_mask) {}
+  Field red;
+  Field green;
+  Field blue;
+};
+
+// This rectangle of the root read from the server, freed whatever the caller makes of it.
+struct Shot {
+  Shot(Display* display, const WindowGeometry& area)
+      : image(XGetImage(display, DefaultRootWindow(display), area.x, area.y,
+                        static_cast<unsigned int>(area.width),
+                        static_cast<unsigned int>(area.height), AllPlanes, ZPixmap)) {
+    if (image == nullptr) {
+      throw std::runtime_error("cannot read the screen");
+    }
+  }
+  ~Shot() { XDestroyImage(image); }
+  Shot(const Shot&) = delete;
+  Shot& operator=(const Shot&) = delete;
+  Shot(Shot&&) = delete;
+  Shot& operator=(Shot&&) = delete;
+  XImage* image;
+};
+
+template <typename Pixel, typename Convert>
+Picture<Pixel> PictureOf(XImage& shot, int width, int height, const Convert& convert) {
+  Picture<Pixel> picture{width, height, {}};
+  picture.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+  const bool packed = shot.bits_per_pixel == 32 && shot.byte_order == LSBFirst;
   std::size_t i = 0;
-  for (int y = 0; y < image.height; ++y) {
-    const char* row = shot->data + static_cast<std::ptrdiff_t>(y) * shot->bytes_per_line;
-    for (int x = 0; x < image.width; ++x) {
+  for (int y = 0; y < height; ++y) {
+    const char* row = shot.data + static_cast<std::ptrdiff_t>(y) * shot.bytes_per_line;
+    for (int x = 0; x < width; ++x) {
       std::uint32_t p = 0;
       if (packed) {
         std::memcpy(&p, row + static_cast<std::ptrdiff_t>(x) * 4, sizeof p);
       } else {
-        p = static_cast<std::uint32_t>(XGetPixel(shot, x, y));
+        p = static_cast<std::uint32_t>(XGetPixel(&shot, x, y));
       }
-      image.pixels[i++] = Rgb(static_cast<std::uint8_t>(p >> 16U),
-                              static_cast<std::uint8_t>(p >> 8U), static_cast<std::uint8_t>(p));
+      picture.pixels[i++] = convert(p);
     }
   }
-  XDestroyImage(shot);
-  return image;
+  return picture;
+}
+
+// Reads until the picture satisfies the test or the time is up; the last picture.
+template <typename Pixel>
+Picture<Pixel> ReadUntil(const std::function<Picture<Pixel>()>& read,
+                         const std::function<bool(const Picture<Pixel>&)>& done,
+                         std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  Picture<Pixel> screen = read();
+  while (!done(screen) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    screen = read();
+  }
+  return screen;
+}
+
+WindowGeometry WholeRoot(Display* display) {
+  XWindowAttributes attributes;
+  XGetWindowAttributes(display, DefaultRootWindow(display), &attributes);
+  return {0, 0, attributes.width, attributes.height};
+}
+
+}  // namespace
+
+Image XClient::ScreenArea(const WindowGeometry& area) {
+  const Shot shot(display_, area);
+  const Fields fields(*shot.image);
+  return PictureOf<Colour>(*shot.image, area.width, area.height, [&](std::uint32_t p) {
+    return Rgb(fields.red.Top8(p), fields.green.Top8(p), fields.blue.Top8(p));
+  });
+}
+
+ChannelImage XClient::ScreenChannels(const WindowGeometry& area) {
+  const Shot shot(display_, area);
+  const Fields fields(*shot.image);
+  return PictureOf<Channels>(*shot.image, area.width, area.height, [&](std::uint32_t p) {
+    return Channels{fields.red.Value(p), fields.green.Value(p), fields.blue.Value(p)};
+  });
+}
+
+ChannelImage XClient::WaitForScreenChannels(const std::function<bool(const ChannelImage&)>& done,
+                                            std::chrono::milliseconds timeout) {
+  const WindowGeometry whole = WholeRoot(display_);
+  return ReadUntil<Channels>([&] { return ScreenChannels(whole); }, done, timeout);
 }
 
 Colour XClient::PixelAt(int x, int y) {
-  XImage* shot = XGetImage(display_, DefaultRootWindow(display_), x, y, 1, 1, AllPlanes, ZPixmap);
-  if (shot == nullptr) {
-    throw std::runtime_error("cannot read the screen");
-  }
-  const unsigned long p = XGetPixel(shot, 0, 0);
-  XDestroyImage(shot);
-  return Rgb(static_cast<std::uint8_t>(p >> 16U), static_cast<std::uint8_t>(p >> 8U),
-             static_cast<std::uint8_t>(p));
+  const Shot shot(display_, {x, y, 1, 1});
+  const Fields fields(*shot.image);
+  const auto p = static_cast<std::uint32_t>(XGetPixel(shot.image, 0, 0));
+  return Rgb(fields.red.Top8(p), fields.green.Top8(p), fields.blue.Top8(p));
 }
 
 Image XClient::WaitForScreen(const std::function<bool(const Image&)>& done,
                              std::chrono::milliseconds timeout) {
-  XWindowAttributes attributes;
-  XGetWindowAttributes(display_, DefaultRootWindow(display_), &attributes);
-  return WaitForScreenArea({0, 0, attributes.width, attributes.height}, done, timeout);
+  return WaitForScreenArea(WholeRoot(display_), done, timeout);
 }
 
 Image XClient::WaitForScreenArea(const WindowGeometry& area,
                                  const std::function<bool(const Image&)>& done,
                                  std::chrono::milliseconds timeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  Image screen = ScreenArea(area);
-  while (!done(screen) && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    screen = ScreenArea(area);
-  }
-  return screen;
+  return ReadUntil<Colour>([&] { return ScreenArea(area); }, done, timeout);
 }
 
 }  // namespace sunmirrors::testing_x

@@ -90,11 +90,17 @@ class XClient {
   void GrabServer();
   void UngrabServer();
 
+  // The whole screen, each colour's top eight bits.
   Image Screen();
   // This rectangle of the screen.
   Image ScreenArea(const WindowGeometry& area);
   // One pixel of the screen: a cheap probe for timing.
   Colour PixelAt(int x, int y);
+  // The screen's pixels as it holds them, each colour in the bits the root's visual gives it (ten
+  // at depth 30), where Screen gives each colour's top eight.
+  ChannelImage ScreenChannels(const WindowGeometry& area);
+  ChannelImage WaitForScreenChannels(const std::function<bool(const ChannelImage&)>& done,
+                                     std::chrono::milliseconds timeout);
   // Reads the screen until it satisfies the test or the time is up; returns the last picture.
   Image WaitForScreen(const std::function<bool(const Image&)>& done,
                       std::chrono::milliseconds timeout);

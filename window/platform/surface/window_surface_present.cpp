@@ -1,7 +1,10 @@
 #include "window/platform/surface/window_surface_present.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
+
+#include "window/platform/surface/ten_bit_pixels.h"
 
 namespace sunmirrors {
 namespace {
@@ -42,12 +45,23 @@ void WindowSurfacePresent::Present(SDL_Window& window, SDL_Surface& canvas,
   }
   SDL_SetSurfaceBlendMode(&canvas, SDL_BLENDMODE_NONE);
   SDL_Surface& source = Source(canvas, shown->format);
-  const SDL_Rect whole{0, 0, shown->w, shown->h};
+  // Ten bits a colour are widened as the program's shared memory widens them, not as SDL does.
+  const bool ten_bits = shown->format == SDL_PIXELFORMAT_XRGB2101010 &&
+                        canvas.format == SDL_PIXELFORMAT_ARGB8888 && !SDL_MUSTLOCK(shown);
+  // A blit clips to the canvas itself.
+  const SDL_Rect whole{0, 0, ten_bits ? std::min(shown->w, canvas.w) : shown->w,
+                       ten_bits ? std::min(shown->h, canvas.h) : shown->h};
   shown_.clear();
   for (const SDL_Rect& rect : rects) {
     SDL_Rect part{0, 0, 0, 0};
-    if (SDL_GetRectIntersection(&rect, &whole, &part) &&
-        SDL_BlitSurface(&source, &part, shown, &part)) {
+    if (!SDL_GetRectIntersection(&rect, &whole, &part)) {
+      continue;
+    }
+    if (ten_bits) {
+      ToTenBits(static_cast<const Uint32*>(canvas.pixels), canvas.pitch / 4,
+                static_cast<Uint32*>(shown->pixels), shown->pitch / 4, part);
+      shown_.push_back(part);
+    } else if (SDL_BlitSurface(&source, &part, shown, &part)) {
       shown_.push_back(part);
     }
   }

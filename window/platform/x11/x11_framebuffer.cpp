@@ -11,39 +11,60 @@
 #include <bit>
 #include <cstdlib>
 
+#include "window/platform/surface/ten_bit_pixels.h"
+
 namespace sunmirrors {
 namespace {
 
+// The canvas's own layout, and the one a depth-30 visual keeps.
 constexpr unsigned long RedMask = 0xFF0000UL;
 constexpr unsigned long GreenMask = 0xFF00UL;
 constexpr unsigned long BlueMask = 0xFFUL;
+constexpr unsigned long TenBitRedMask = 0x3FF00000UL;
+constexpr unsigned long TenBitGreenMask = 0xFFC00UL;
+constexpr unsigned long TenBitBlueMask = 0x3FFUL;
 constexpr int BitsPerPixel = 32;
 // The depth of a window whose pixels have no alpha.
 constexpr std::uint8_t OpaqueDepth = 24;
 // A put names the image's size in 16 bits.
 constexpr int MaxSide = 65535;
 
-// Whether the server's pixels of this depth are the canvas's: 32-bit words of xRGB in this
-// machine's byte order. SDL may pick a DirectColor visual; its colour map is SDL's business, as
-// it is for SDL's own window surface.
-bool SameLayout(xcb_connection_t* connection, const XWindowAttributes& window) {
+enum class Layout { Other, Canvas, TenBit };
+
+bool HasMasks(const Visual& visual, unsigned long red, unsigned long green, unsigned long blue) {
+  return visual.red_mask == red && visual.green_mask == green && visual.blue_mask == blue;
+}
+
+// Whether the server's pixels of this depth are the canvas's, 32-bit words of xRGB in this
+// machine's byte order, or 32-bit words of ten bits a colour. SDL may pick a DirectColor visual
+// (at depth 30 on Xvfb it does); its colour map is SDL's business, as it is for SDL's own window
+// surface, and SDL fills it with a straight ramp, each value showing as itself.
+Layout LayoutOf(xcb_connection_t* connection, const XWindowAttributes& window) {
   const Visual* visual = window.visual;
-  if (visual == nullptr || (visual->c_class != TrueColor && visual->c_class != DirectColor) ||
-      visual->red_mask != RedMask || visual->green_mask != GreenMask ||
-      visual->blue_mask != BlueMask) {
-    return false;
+  if (visual == nullptr || (visual->c_class != TrueColor && visual->c_class != DirectColor)) {
+    return Layout::Other;
+  }
+  Layout layout = Layout::Other;
+  if (HasMasks(*visual, RedMask, GreenMask, BlueMask)) {
+    layout = Layout::Canvas;
+  } else if (HasMasks(*visual, TenBitRedMask, TenBitGreenMask, TenBitBlueMask)) {
+    layout = Layout::TenBit;
+  }
+  if (layout == Layout::Other) {
+    return layout;
   }
   const xcb_setup_t* setup = xcb_get_setup(connection);
   const auto native = std::endian::native == std::endian::little ? XCB_IMAGE_ORDER_LSB_FIRST
                                                                  : XCB_IMAGE_ORDER_MSB_FIRST;
   if (setup->image_byte_order != native) {
-    return false;
+    return Layout::Other;
   }
   const xcb_format_t* formats = xcb_setup_pixmap_formats(setup);
   const int count = xcb_setup_pixmap_formats_length(setup);
-  return std::any_of(formats, formats + count, [&](const xcb_format_t& format) {
+  const bool words = std::any_of(formats, formats + count, [&](const xcb_format_t& format) {
     return format.depth == window.depth && format.bits_per_pixel == BitsPerPixel;
   });
+  return words ? layout : Layout::Other;
 }
 
 }  // namespace
@@ -80,17 +101,31 @@ std::unique_ptr<X11Framebuffer> X11Framebuffer::For(Display* display, unsigned l
     return nullptr;
   }
   XWindowAttributes attributes{};
-  if (XGetWindowAttributes(display, window, &attributes) == 0 ||
-      !SameLayout(connection, attributes)) {
+  if (XGetWindowAttributes(display, window, &attributes) == 0) {
     return nullptr;
   }
-  return std::unique_ptr<X11Framebuffer>(new X11Framebuffer(
-      connection, static_cast<std::uint32_t>(window), static_cast<std::uint8_t>(attributes.depth)));
+  const Layout layout = LayoutOf(connection, attributes);
+  if (layout == Layout::Other) {
+    return nullptr;
+  }
+  auto framebuffer = std::unique_ptr<X11Framebuffer>(
+      new X11Framebuffer(connection, static_cast<std::uint32_t>(window),
+                         static_cast<std::uint8_t>(attributes.depth), layout == Layout::TenBit));
+  // A server that cannot attach the memory is given up on now, while SDL's window surface can
+  // still be checked instead, rather than at every frame.
+  if (framebuffer->converts_ && !framebuffer->HoldConverted(attributes.width, attributes.height)) {
+    return nullptr;
+  }
+  return framebuffer;
 }
 
 X11Framebuffer::X11Framebuffer(xcb_connection_t* connection, std::uint32_t window,
-                               std::uint8_t depth)
-    : connection_(connection), window_(window), gc_(xcb_generate_id(connection)), depth_(depth) {
+                               std::uint8_t depth, bool converts)
+    : connection_(connection),
+      window_(window),
+      gc_(xcb_generate_id(connection)),
+      depth_(depth),
+      converts_(converts) {
   const std::uint32_t no_exposures = 0;
   xcb_create_gc(connection_, gc_, window_, XCB_GC_GRAPHICS_EXPOSURES, &no_exposures);
 }
@@ -99,11 +134,15 @@ X11Framebuffer::~X11Framebuffer() {
   if (copies_) {
     xcb_discard_reply(connection_, *copies_);
   }
+  converted_.reset();  // its detach goes with the flush
   xcb_free_gc(connection_, gc_);
   xcb_flush(connection_);
 }
 
 PixelLender X11Framebuffer::Lender() {
+  if (converts_) {
+    return {};
+  }
   return [this](int stride, int height) { return Lend(stride, height); };
 }
 
@@ -172,6 +211,37 @@ void X11Framebuffer::Put(const std::vector<SDL_Rect>& rects) {
   }
   copies_ = xcb_get_input_focus(connection_).sequence;
   xcb_flush(connection_);
+}
+
+bool X11Framebuffer::HoldConverted(int width, int height) {
+  if (converted_ && shown_.stride == width && shown_.height == height) {
+    return true;
+  }
+  converted_.reset();
+  converted_ = Lend(width, height);
+  return converted_ != nullptr;
+}
+
+bool X11Framebuffer::PutConverted(const SDL_Surface& canvas, const std::vector<SDL_Rect>& rects) {
+  if (!converts_ || canvas.format != SDL_PIXELFORMAT_ARGB8888) {
+    return false;
+  }
+  // The server may still be copying from the memory about to be written.
+  WaitForCopies();
+  if (!HoldConverted(canvas.w, canvas.h)) {
+    return false;
+  }
+  const SDL_Rect whole{0, 0, canvas.w, canvas.h};
+  const auto* from = static_cast<const Uint32*>(canvas.pixels);
+  auto* to = static_cast<Uint32*>(converted_->Data());
+  for (const SDL_Rect& rect : rects) {
+    SDL_Rect part{0, 0, 0, 0};
+    if (SDL_GetRectIntersection(&rect, &whole, &part)) {
+      ToTenBits(from, canvas.pitch / 4, to, shown_.stride, part);
+    }
+  }
+  Put(rects);
+  return true;
 }
 
 void X11Framebuffer::WaitForCopies() {

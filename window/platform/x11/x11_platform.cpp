@@ -13,24 +13,26 @@
 namespace sunmirrors {
 namespace {
 
-// The canvas's pixels go to the window straight from shared memory or through SDL's window
-// surface with eight bits a colour; a display whose pixels are neither (10 bits a colour) is
-// refused before the window shows.
-void RefuseUnshownDepth(const X11Screen& screen, bool shares_canvas, SDL_Window& window) {
-  if (shares_canvas) {
+// The canvas's pixels go to the window straight from shared memory, converted into shared memory
+// of ten bits a colour, or through SDL's window surface with eight bits a colour or xRGB
+// 2:10:10:10 (which the window converts itself); a display whose pixels are none of these (16
+// bits a pixel, or ten bits a colour in another order) is refused before the window shows.
+void RefuseUnshownDepth(const X11Screen& screen, bool takes_canvas, SDL_Window& window) {
+  if (takes_canvas) {
     return;
   }
   const SDL_Surface* surface = SDL_GetWindowSurface(&window);
   const SDL_PixelFormatDetails* format =
       surface != nullptr ? SDL_GetPixelFormatDetails(surface->format) : nullptr;
-  if (format != nullptr && !SDL_ISPIXELFORMAT_INDEXED(surface->format) && format->Rbits == 8 &&
-      format->Gbits == 8 && format->Bbits == 8) {
+  if (format != nullptr && !SDL_ISPIXELFORMAT_INDEXED(surface->format) &&
+      ((format->Rbits == 8 && format->Gbits == 8 && format->Bbits == 8) ||
+       surface->format == SDL_PIXELFORMAT_XRGB2101010)) {
     return;
   }
   const std::string why = format == nullptr ? SDL_GetError()
                           : SDL_ISPIXELFORMAT_INDEXED(surface->format)
                               ? "its pixels are colour-map indices"
-                              : "its pixels have another number of bits a colour than eight";
+                              : "its pixels have neither eight bits a colour nor ten in xRGB order";
   throw std::runtime_error("the display's depth " + std::to_string(screen.Depth()) +
                            " cannot be shown: " + why);
 }
@@ -124,7 +126,8 @@ bool X11Platform::Moves(const Input& pointer) {
 
 void X11Platform::BeforeDrawing() {
   drawn_ = true;
-  if (framebuffer_) {
+  // A canvas the server converts from is the program's alone: the present waits instead.
+  if (framebuffer_ && !framebuffer_->Converts()) {
     framebuffer_->WaitForCopies();
   }
   if (gate_->Live() && !device_motion_dropped_) {
@@ -148,6 +151,9 @@ void X11Platform::Sleep(int quit) {
 void X11Platform::Present(SDL_Surface& canvas, const std::vector<SDL_Rect>& rects) {
   if (framebuffer_ && framebuffer_->Shows(canvas.pixels)) {
     framebuffer_->Put(rects);
+    return;
+  }
+  if (framebuffer_ && framebuffer_->Converts() && framebuffer_->PutConverted(canvas, rects)) {
     return;
   }
   surface_.Present(*window_, canvas, rects);

@@ -1,5 +1,6 @@
 // X11: the window over the monitor under the pointer, its canvas in memory shared with the
-// server, mapped and focused whatever the window manager does.
+// server (at ten bits a colour, its changes converted into such memory), mapped and focused
+// whatever the window manager does.
 #pragma once
 
 #include <cstdint>
@@ -42,6 +43,8 @@ class X11Platform final : public Platform {
   bool Moves(const Input& pointer) override;
   // Where the server shows straight from the canvas: waits until the last present was copied.
   void BeforeDrawing() override;
+  // At ten bits a colour, converts the rectangles for the server; there the last present's copies
+  // are waited for first.
   void Present(SDL_Surface& canvas, const std::vector<SDL_Rect>& rects) override;
   // Nothing before the first frame: the server paints the window's background black.
   void PresentWhole(SDL_Surface& canvas) override;
@@ -59,7 +62,7 @@ class X11Platform final : public Platform {
   SDL_Rect area_;  // what the window covers
   SDL_Window* window_ = nullptr;
   std::optional<X11Screen> screen_;
-  std::unique_ptr<X11Framebuffer> framebuffer_;  // the canvas's pixels, shared with the server
+  std::unique_ptr<X11Framebuffer> framebuffer_;  // the pixels shared with the server
   std::unique_ptr<X11Presence> presence_;        // mapped and focused whatever the WM does
   WindowSurfacePresent surface_;                 // where the server shares no memory
   std::optional<PointerGate> gate_;
