@@ -14,9 +14,10 @@ namespace sunmirrors {
 namespace {
 
 // The canvas's pixels go to the window straight from shared memory, converted into shared memory
-// of ten bits a colour, or through SDL's window surface with eight bits a colour or xRGB
-// 2:10:10:10 (which the window converts itself); a display whose pixels are none of these (16
-// bits a pixel, or ten bits a colour in another order) is refused before the window shows.
+// of ten bits a colour, or through SDL's window surface: xRGB 2:10:10:10, which the window
+// converts itself, or at most eight bits a colour, which SDL's copy keeps the top bits of (at 16
+// bits a pixel, the nearest the screen has). A display whose pixels are none of these
+// (colour-map indices, or ten bits a colour in another order) is refused before the window shows.
 void RefuseUnshownDepth(const X11Screen& screen, bool takes_canvas, SDL_Window& window) {
   if (takes_canvas) {
     return;
@@ -25,14 +26,14 @@ void RefuseUnshownDepth(const X11Screen& screen, bool takes_canvas, SDL_Window& 
   const SDL_PixelFormatDetails* format =
       surface != nullptr ? SDL_GetPixelFormatDetails(surface->format) : nullptr;
   if (format != nullptr && !SDL_ISPIXELFORMAT_INDEXED(surface->format) &&
-      ((format->Rbits == 8 && format->Gbits == 8 && format->Bbits == 8) ||
+      ((format->Rbits <= 8 && format->Gbits <= 8 && format->Bbits <= 8) ||
        surface->format == SDL_PIXELFORMAT_XRGB2101010)) {
     return;
   }
   const std::string why = format == nullptr ? SDL_GetError()
                           : SDL_ISPIXELFORMAT_INDEXED(surface->format)
                               ? "its pixels are colour-map indices"
-                              : "its pixels have neither eight bits a colour nor ten in xRGB order";
+                              : "its pixels have more than eight bits a colour, not in xRGB order";
   throw std::runtime_error("the display's depth " + std::to_string(screen.Depth()) +
                            " cannot be shown: " + why);
 }
