@@ -123,6 +123,8 @@ void DrawWithSdlAlone(SDL_Renderer* renderer, const std::vector<Call>& frame, in
     }
   }
   fill_points();
+  // SDL queues a renderer's commands until it is flushed: the frame is drawn only here.
+  SDL_FlushRenderer(renderer);
 }
 
 // A floor that drew other pixels would measure something else: after every frame once, both
