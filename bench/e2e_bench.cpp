@@ -83,8 +83,11 @@ constexpr std::array<Motion, 4> Motions = {{{"back to back", microseconds(0)},
                                             {"a move every 4 ms", microseconds(4000)},
                                             {"a move every 8 ms", microseconds(8000)}}};
 
-// The program may take at most this many times the floor's time to show a move.
+// The program may take at most this many times the canvas floor's time to show a move, and at
+// most its time to show a flood's last frame. The floor drawn by the X server itself has no
+// budget: a client that draws its own pixels cannot show them sooner than the canvas floor does.
 constexpr double LatencyBudget = 1.2;
+constexpr double FloodBudget = 1.0;
 
 // The program's start to first frame may take at most this many times the SDL floor's.
 constexpr double StartBudget = 1.3;
@@ -183,9 +186,9 @@ void AddLatencyRows(Table& table, const std::string& what, const Latencies& late
   const auto median_floor = Median(latencies.ms[Floor]);
   const auto median_program = Median(latencies.ms[Program]);
   const auto median_canvas = Median(latencies.ms[CanvasFloor]);
-  const auto ratio = RatioOf(median_floor, median_program);
+  const auto ratio = RatioOf(median_canvas, median_program);
   char budget[32];
-  std::snprintf(budget, sizeof budget, "%.1fx floor", LatencyBudget);
+  std::snprintf(budget, sizeof budget, "%.1fx canvas floor", LatencyBudget);
   table.Add({"move to visible, " + what + ", median of " + std::to_string(moves) + at,
              Millis(median_floor), Millis(median_program), Ratio(median_floor, median_program),
              budget, Judge(ratio && *ratio <= LatencyBudget), Millis(median_canvas),
@@ -332,10 +335,12 @@ void MeasureSize(const Plan& plan, const Size& size, Table& table) {
   const auto whole_floor = median_of(whole, Floor);
   const auto whole_program = median_of(whole, Program);
   const auto whole_canvas = median_of(whole, CanvasFloor);
-  const auto whole_ratio = RatioOf(whole_floor, whole_program);
+  const auto whole_ratio = RatioOf(whole_canvas, whole_program);
+  char flood_budget[32];
+  std::snprintf(flood_budget, sizeof flood_budget, "%.1fx canvas floor", FloodBudget);
   table.Add({flood + ", first move sent to last frame" + of_floods + at, Millis(whole_floor),
-             Millis(whole_program), Ratio(whole_floor, whole_program), "1.0x floor",
-             Judge(whole_ratio && *whole_ratio <= 1.0), Millis(whole_canvas),
+             Millis(whole_program), Ratio(whole_floor, whole_program), flood_budget,
+             Judge(whole_ratio && *whole_ratio <= FloodBudget), Millis(whole_canvas),
              Ratio(whole_canvas, whole_program)});
 
   std::this_thread::sleep_for(milliseconds(300));
