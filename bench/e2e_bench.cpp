@@ -232,10 +232,11 @@ void MeasureMotion(const Plan& plan, std::array<Session, Clients>& sessions, int
   }
 }
 
-void MeasureSize(const Plan& plan, const Size& size, Table& table) {
-  std::array<Session, Clients> sessions{Session(ClientPath(Floor), size.width, size.height),
-                                        Session(ClientPath(Program), size.width, size.height),
-                                        Session(ClientPath(CanvasFloor), size.width, size.height)};
+void MeasureSize(const Plan& plan, const Placement& placement, const Size& size, Table& table) {
+  std::array<Session, Clients> sessions{
+      Session(placement, ClientPath(Floor), size.width, size.height),
+      Session(placement, ClientPath(Program), size.width, size.height),
+      Session(placement, ClientPath(CanvasFloor), size.width, size.height)};
   const std::string at = " (" + SizeName(size) + ")";
   const bool main_size = size.width == 1920 && size.height == 1080;
   const bool big_size = size.width == 3840 && size.height == 2160;
@@ -243,7 +244,7 @@ void MeasureSize(const Plan& plan, const Size& size, Table& table) {
   // The SDL floor starts in the same rounds, first on even ones and last on odd ones.
   std::optional<Session> sdl_floor;
   if (size.width == plan.sdl_floor.width && size.height == plan.sdl_floor.height) {
-    sdl_floor.emplace(ClientPath(SdlFloor), size.width, size.height);
+    sdl_floor.emplace(placement, ClientPath(SdlFloor), size.width, size.height);
   }
   std::array<std::vector<double>, Names.size()> starts;
   auto start = [&](Session& session, int client, bool counted) {
@@ -402,9 +403,11 @@ long ResidentAtRest(Session& session) {
   return session.Running().StatusKb("VmRSS");
 }
 
-CountedFloods RunCountedFloods(int client, const Size& size, int count) {
+CountedFloods RunCountedFloods(const Placement& placement, int client, const Size& size,
+                               int count) {
   const char* name = Names[client];
-  Session session(ClientPath(client), size.width, size.height, {{"SUNMIRRORS_FRAME_COUNT", "1"}});
+  Session session(placement, ClientPath(client), size.width, size.height,
+                  {{"SUNMIRRORS_FRAME_COUNT", "1"}});
   if (!session.StartMapped()) {
     throw std::runtime_error(std::string(name) + " never mapped its window");
   }
@@ -442,10 +445,10 @@ std::string GrowthText(const CountedFloods& run) {
   return growth(1) + " / " + growth(2) + " MB";
 }
 
-void MeasureCountedFloods(const Plan& plan, Table& table) {
+void MeasureCountedFloods(const Plan& plan, const Placement& placement, Table& table) {
   const Size size{1024, 768};
-  const CountedFloods floor = RunCountedFloods(Floor, size, plan.big_flood);
-  const CountedFloods program = RunCountedFloods(Program, size, plan.big_flood);
+  const CountedFloods floor = RunCountedFloods(placement, Floor, size, plan.big_flood);
+  const CountedFloods program = RunCountedFloods(placement, Program, size, plan.big_flood);
   const std::string floods =
       "two " + Thousands(plan.big_flood) + "-move floods (" + SizeName(size) + ")";
   table.Add({floods + ": frames drawn, of " + Thousands(program.moves) + " moves",
@@ -481,12 +484,13 @@ int Run(bool smoke, const std::vector<Size>& sizes) {
   if (!sizes.empty()) {
     plan.sizes = sizes;
   }
+  const Placement placement = Placement::Pinning();
   Table table(smoke);
   for (const Size& size : plan.sizes) {
-    MeasureSize(plan, size, table);
+    MeasureSize(plan, placement, size, table);
   }
   if (sizes.empty()) {
-    MeasureCountedFloods(plan, table);
+    MeasureCountedFloods(plan, placement, table);
   }
   return smoke || table.AllPass() ? 0 : 3;
 }

@@ -61,9 +61,10 @@ std::vector<pid_t> Session::ServersRunning() {
   return servers;
 }
 
-Session::Session(std::string path, int width, int height,
+Session::Session(const Placement& placement, std::string path, int width, int height,
                  std::vector<std::pair<std::string, std::string>> env)
-    : servers_before_(ServersRunning()),
+    : placement_(placement),
+      servers_before_(ServersRunning()),
       path_(std::move(path)),
       width_(width),
       height_(height),
@@ -78,6 +79,14 @@ Session::Session(std::string path, int width, int height,
       server_ = server;
     }
   }
+  if (server_ > 0) {
+    placement_.PlaceServer(server_);
+  }
+}
+
+void Session::StartClientPlaced() {
+  client_ = StartClient(path_, xvfb_.Display(), env_);
+  placement_.PlaceClient(client_->Pid());
 }
 
 long Session::BusyTicks() const {
@@ -102,7 +111,7 @@ std::optional<double> Session::Start() {
   x_.MoveTo(park.x, park.y);
   x_.Sync();
   const auto started = Clock::now();
-  client_ = StartClient(path_, xvfb_.Display(), env_);
+  StartClientPlaced();
   const auto deadline = started + milliseconds(10000);
   for (int k = 0; Clock::now() < deadline; ++k) {
     const Spot spot = StartSpot(width_, height_, k);
@@ -128,7 +137,7 @@ bool Session::StartMapped() {
   const Spot park = Park(width_, height_);
   x_.MoveTo(park.x, park.y);
   x_.Sync();
-  client_ = StartClient(path_, xvfb_.Display(), env_);
+  StartClientPlaced();
   return x_.WaitForWindow(client_->Pid(), milliseconds(10000)).has_value();
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bench/e2e/client.h"
+#include "bench/e2e/placement.h"
 #include "bench/e2e/spots.h"
 #include "tests/xserver/x_client.h"
 #include "tests/xserver/xvfb.h"
@@ -27,7 +28,8 @@ struct FloodTimes {
 
 class Session {
  public:
-  Session(std::string path, int width, int height,
+  // The server and every client started are placed as told.
+  Session(const Placement& placement, std::string path, int width, int height,
           std::vector<std::pair<std::string, std::string>> env = {});
 
   int Width() const { return width_; }
@@ -63,10 +65,12 @@ class Session {
   // and the move was lost.
   std::optional<Clock::time_point> WaitForGreen(Spot spot, std::chrono::milliseconds timeout);
   void EndClient();
+  void StartClientPlaced();
   static std::vector<pid_t> ServersRunning();
   // CPU ticks of the client and the server together.
   long BusyTicks() const;
 
+  const Placement& placement_;
   std::vector<pid_t> servers_before_;  // to tell this session's server from the others
   std::string path_;
   int width_;
