@@ -871,10 +871,11 @@ TEST(NotEnoughMemory, IsSaidInOneLine) {
   if (Sanitized) {
     GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
   }
-  // 126 MiB of canvas in 64 MiB of address space, which the rest of the program fits in.
-  Session s(7680, 4320, {.launcher = {"/usr/bin/prlimit", "--as=67108864"}});
+  // 126 MiB of canvas in 120 MiB of address space, which the rest of the program fits in (about
+  // 96 MiB with Debian unstable's libraries; below that fontconfig runs out reading its files).
+  Session s(7680, 4320, {.launcher = {"/usr/bin/prlimit", "--as=125829120"}});
   const auto status = s.program().WaitForExit(seconds(10));
-  ASSERT_TRUE(status.has_value()) << "ran in 64 MB of address space";
+  ASSERT_TRUE(status.has_value()) << "ran in 120 MiB of address space";
   EXPECT_EQ(ExitCode(*status), 1);
   EXPECT_EQ(Lines(s.program().Stderr()), 1) << s.program().Stderr();
   EXPECT_NE(s.program().Stderr().find("not enough memory for a 7680 x 4320 canvas"),

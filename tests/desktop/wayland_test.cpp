@@ -5,10 +5,12 @@
 #include <csignal>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "field/palette.h"
@@ -112,34 +114,63 @@ bool Needs(const std::string& library, const std::string& needed) {
          dynamic.find("[" + needed) != std::string::npos;
 }
 
+// The system's SDL the program runs on, if it is linked with libdecor: from its file in the map.
+struct SystemSdl {
+  bool links_libdecor = false;
+  int minor = 0;  // libSDL3.so.0.<minor>.<patch>
+};
+
+SystemSdl SdlOf(const std::vector<std::string>& mapped) {
+  SystemSdl sdl;
+  constexpr std::string_view Name = "/libSDL3.so.0.";
+  for (const std::string& file : mapped) {
+    if (const std::size_t at = file.find(Name); at != std::string::npos) {
+      sdl.links_libdecor = Needs(file, "libdecor");
+      sdl.minor = std::atoi(file.c_str() + at + Name.size());
+    }
+  }
+  return sdl;
+}
+
+// What SDL 3.4 (Debian unstable's) has libdecor print where no plugin of it is installed: that
+// SDL creates libdecor when the compositor offers no server-side decorations (weston, mutter),
+// whatever SDL_HINT_VIDEO_WAYLAND_ALLOW_LIBDECOR says; the window itself does not use it.
+constexpr std::string_view LibdecorsOwnLines =
+    "Couldn't open plugin directory: No such file or directory\n"
+    "No plugins found, falling back on no decorations\n";
+
+// What the program said itself, past the lines that such an SDL has libdecor print first.
+std::string SaidByTheProgram(const SystemSdl& sdl, std::string said) {
+  if (sdl.links_libdecor && sdl.minor >= 4 && said.starts_with(LibdecorsOwnLines)) {
+    said.erase(0, LibdecorsOwnLines.size());
+  }
+  return said;
+}
+
 // The window shows through the program's own shared memory: no graphics library is loaded for it,
-// nor libdecor, unless the system's SDL is linked with it (Debian 13's); even then none of
-// libdecor's plugins, which draw decorations and talk on stderr. Nothing goes to stderr.
+// nor libdecor, unless the system's SDL is linked with it (Debian 13's and unstable's); even then
+// none of libdecor's plugins, which draw decorations. Nothing goes to stderr but, on SDL 3.4, the
+// two lines libdecor prints when it finds no plugin.
 TEST(Wayland, LoadsNoGraphicsLibraryAndSaysNothing) {
   WaylandSession s;
   ASSERT_TRUE(s.WaitUntilReady()) << "the desktop was never covered: " << s.Stderr();
   const auto [shown, expected] = s.MoveThrough({Move{700, 100}});
   ASSERT_EQ(shown, expected) << Difference(shown, expected);
   const std::vector<std::string> mapped = MappedFiles(s.program().Pid());
-  bool sdl_links_libdecor = false;
-  for (const std::string& file : mapped) {
-    if (file.find("/libSDL3.so") != std::string::npos) {
-      sdl_links_libdecor = Needs(file, "libdecor");
-    }
-  }
+  const SystemSdl sdl = SdlOf(mapped);
   for (const std::string& file : mapped) {
     for (const char* graphics : {"/libEGL", "/libGL", "/libvulkan"}) {
       EXPECT_EQ(file.find(graphics), std::string::npos) << file;
     }
     EXPECT_EQ(file.find("libdecor/plugins"), std::string::npos) << file;
-    if (!sdl_links_libdecor) {
+    if (!sdl.links_libdecor) {
       EXPECT_EQ(file.find("/libdecor"), std::string::npos) << file;
     }
   }
   s.x().TapKey(XK_Escape);
   s.x().Sync();
   ExpectEnds(s.program(), 0, Budget(1000), "Esc");
-  EXPECT_EQ(s.program().Stderr(), "");
+  EXPECT_EQ(SaidByTheProgram(sdl, s.program().Stderr()), "");
 }
 
 struct EndCase {
@@ -178,6 +209,7 @@ TEST_P(CompositorGone, EndsTheProgramWithStatusOneAndOneLine) {
   ASSERT_TRUE(s.WaitUntilReady()) << "the desktop was never covered: " << s.Stderr();
   const auto [shown, expected] = s.MoveThrough({Move{700, 100}});
   ASSERT_EQ(shown, expected) << Difference(shown, expected);
+  const SystemSdl sdl = SdlOf(MappedFiles(s.program().Pid()));
   if (GetParam()) {
     std::vector<Step> flood;
     flood.reserve(2000);
@@ -190,9 +222,9 @@ TEST_P(CompositorGone, EndsTheProgramWithStatusOneAndOneLine) {
   const auto status = s.program().WaitForExit(Budget(2000));
   ASSERT_TRUE(status.has_value()) << "still running two seconds after the compositor went away";
   EXPECT_EQ(ExitCode(*status), 1) << "wait status " << *status << ": " << s.program().Stderr();
-  EXPECT_EQ(Lines(s.program().Stderr()), 1) << s.program().Stderr();
-  EXPECT_NE(s.program().Stderr().find("lost the connection to the display"), std::string::npos)
-      << s.program().Stderr();
+  const std::string said = SaidByTheProgram(sdl, s.program().Stderr());
+  EXPECT_EQ(Lines(said), 1) << said;
+  EXPECT_EQ(said.rfind("sunmirrors: lost the connection to the display", 0), 0U) << said;
 }
 
 INSTANTIATE_TEST_SUITE_P(AtRestAndMidFlood, CompositorGone, testing::Bool(),

@@ -55,6 +55,22 @@ void MustRun(const std::string& path, const std::vector<std::string>& args,
   }
 }
 
+// Debian 12 and 13 link the server into /usr/bin; Debian unstable's Wine keeps it only beside its
+// libraries, in the architecture's folder. Empty where there is none.
+std::string WineServer() {
+  if (fs::exists("/usr/bin/wineserver")) {
+    return "/usr/bin/wineserver";
+  }
+  std::error_code error;
+  for (const fs::directory_entry& lib : fs::directory_iterator("/usr/lib", error)) {
+    const fs::path server = lib.path() / "wine" / "wineserver";
+    if (fs::exists(server, error)) {
+      return server.string();
+    }
+  }
+  return {};
+}
+
 std::string WineVersion() {
   ChildProcess wine("/usr/bin/wine", {"--version"}, {}, true);
   if (!wine.WaitForExit(seconds(30))) {
@@ -107,7 +123,11 @@ void EnsureTemplate(const std::string& dir) {
   const std::vector<EnvChange> env = WineEnvironment(dir, home.Path(), "");
   MustRun("/usr/bin/wineboot", {"-i"}, env, seconds(300));
   // The server writes the registry out when it ends.
-  MustRun("/usr/bin/wineserver", {"-w"}, env, seconds(60));
+  const std::string server = WineServer();
+  if (server.empty()) {
+    throw std::runtime_error("no wineserver in /usr/bin or /usr/lib/*/wine");
+  }
+  MustRun(server, {"-w"}, env, seconds(60));
   OwnUserFolders(fs::path(dir) / "drive_c" / "users");
   std::ofstream(marker) << version;
 }
@@ -144,9 +164,10 @@ WinePrefix::WinePrefix() : path_(dir_.Path() + "/prefix") {
 }
 
 WinePrefix::~WinePrefix() {
-  ChildProcess server("/usr/bin/wineserver", {"-k"},
-                      WineEnvironment(path_, dir_.Path() + "/home", ""));
-  server.WaitForExit(seconds(10));
+  if (const std::string path = WineServer(); !path.empty()) {
+    ChildProcess server(path, {"-k"}, WineEnvironment(path_, dir_.Path() + "/home", ""));
+    server.WaitForExit(seconds(10));
+  }
   // The server's folder is named by the prefix's device and inode, under /tmp/.wine-<uid>, or
   // under the folder Debian's Wine names in the prefix's file "wineserver".
   struct stat prefix {};
