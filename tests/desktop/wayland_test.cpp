@@ -5,12 +5,9 @@
 #include <csignal>
 
 #include <chrono>
-#include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <ostream>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "field/palette.h"
@@ -18,6 +15,7 @@
 #include "tests/desktop/nested_wayland.h"
 #include "tests/xserver/child_process.h"
 #include "tests/xserver/nested_compositor.h"
+#include "tests/xserver/program_stderr.h"
 #include "tests/xserver/replay.h"
 #include "tests/xserver/weston.h"
 #include "tests/xserver/x_client.h"
@@ -92,59 +90,6 @@ TEST(Wayland, AButtonPressWithoutAMoveDrawsTheFrameAtThePointer) {
   const Image shown = s.x().WaitForScreenArea(
       s.output(), [&](const Image& i) { return i == expected; }, seconds(10));
   EXPECT_EQ(shown, expected) << Difference(shown, expected);
-}
-
-// The files of the program's memory map, one a line as /proc lists them.
-std::vector<std::string> MappedFiles(int pid) {
-  std::vector<std::string> files;
-  std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
-  for (std::string line; std::getline(maps, line);) {
-    if (const std::size_t slash = line.find('/'); slash != std::string::npos) {
-      files.push_back(line.substr(slash));
-    }
-  }
-  return files;
-}
-
-// Whether a shared library names this one among those it needs.
-bool Needs(const std::string& library, const std::string& needed) {
-  const std::string dynamic =
-      CommandOutput("/usr/bin/readelf", {"--dynamic", library}, {}, std::chrono::seconds(10));
-  return dynamic.find("(NEEDED)") != std::string::npos &&
-         dynamic.find("[" + needed) != std::string::npos;
-}
-
-// The system's SDL the program runs on, if it is linked with libdecor: from its file in the map.
-struct SystemSdl {
-  bool links_libdecor = false;
-  int minor = 0;  // libSDL3.so.0.<minor>.<patch>
-};
-
-SystemSdl SdlOf(const std::vector<std::string>& mapped) {
-  SystemSdl sdl;
-  constexpr std::string_view Name = "/libSDL3.so.0.";
-  for (const std::string& file : mapped) {
-    if (const std::size_t at = file.find(Name); at != std::string::npos) {
-      sdl.links_libdecor = Needs(file, "libdecor");
-      sdl.minor = std::atoi(file.c_str() + at + Name.size());
-    }
-  }
-  return sdl;
-}
-
-// What SDL 3.4 (Debian unstable's) has libdecor print where no plugin of it is installed: that
-// SDL creates libdecor when the compositor offers no server-side decorations (weston, mutter),
-// whatever SDL_HINT_VIDEO_WAYLAND_ALLOW_LIBDECOR says; the window itself does not use it.
-constexpr std::string_view LibdecorsOwnLines =
-    "Couldn't open plugin directory: No such file or directory\n"
-    "No plugins found, falling back on no decorations\n";
-
-// What the program said itself, past the lines that such an SDL has libdecor print first.
-std::string SaidByTheProgram(const SystemSdl& sdl, std::string said) {
-  if (sdl.links_libdecor && sdl.minor >= 4 && said.starts_with(LibdecorsOwnLines)) {
-    said.erase(0, LibdecorsOwnLines.size());
-  }
-  return said;
 }
 
 // The window shows through the program's own shared memory: no graphics library is loaded for it,

@@ -4,7 +4,6 @@
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -17,6 +16,7 @@
 #include "tests/hidpi/blocks.h"
 #include "tests/hidpi/scaled_replay.h"
 #include "tests/xserver/child_process.h"
+#include "tests/xserver/program_stderr.h"
 #include "tests/xserver/weston.h"
 #include "tests/xserver/x_client.h"
 #include "tests/xserver/xvfb.h"
@@ -77,6 +77,7 @@ class HighDensityEnds : public testing::TestWithParam<EndCase> {};
 TEST_P(HighDensityEnds, OnEscWithStatusZero) {
   ScaledSession s;
   ASSERT_TRUE(s.WaitUntilReady()) << "the desktop was never covered: " << s.Stderr();
+  const SystemSdl sdl = SdlOf(MappedFiles(s.program().Pid()));
   if (GetParam().move_first) {
     const Image expected = ScaledReplay(LogicalWidth, LogicalHeight, OutputScale, {{350, 50}});
     const Image shown = s.MoveThrough({{700, 100}}, expected);
@@ -85,7 +86,7 @@ TEST_P(HighDensityEnds, OnEscWithStatusZero) {
   s.x().TapKey(XK_Escape);
   s.x().Sync();
   ExpectEnds(s.program(), 0, Budget(1000), GetParam().name);
-  EXPECT_EQ(s.program().Stderr(), "");
+  EXPECT_EQ(SaidByTheProgram(sdl, s.program().Stderr()), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Endings, HighDensityEnds,
@@ -151,9 +152,8 @@ TEST(HighDensityWithoutEgl, DrawsTheScaledCanvasAndLoadsNoEgl) {
   const Image expected = ScaledReplay(LogicalWidth, LogicalHeight, OutputScale, {{350, 50}});
   const Image shown = s.MoveThrough({{700, 100}}, expected);
   ASSERT_EQ(shown, expected) << Difference(shown, expected) << "\n" << s.Stderr();
-  std::ifstream maps("/proc/" + std::to_string(s.program().Pid()) + "/maps");
-  for (std::string line; std::getline(maps, line);) {
-    EXPECT_EQ(line.find("libEGL"), std::string::npos) << line;
+  for (const std::string& file : MappedFiles(s.program().Pid())) {
+    EXPECT_EQ(file.find("libEGL"), std::string::npos) << file;
   }
 }
 
