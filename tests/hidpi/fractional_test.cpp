@@ -61,19 +61,22 @@ struct WindowLog {
 };
 
 WindowLog ReadWindowLog(const std::string& log) {
+  // Debian 12's libwayland names objects interface@id; Debian 13's and later interface#id, with
+  // the queue's name ({Default Queue}) before each message.
   static const std::regex Toplevel(
-      R"(-> xdg_wm_base@\d+\.get_xdg_surface\(new id xdg_surface@\d+, wl_surface@(\d+)\))");
+      R"(-> xdg_wm_base[@#]\d+\.get_xdg_surface\(new id xdg_surface[@#]\d+, wl_surface[@#](\d+)\))");
   static const std::regex Buffer(
-      R"(-> wl_shm_pool@\d+\.create_buffer\(new id wl_buffer@(\d+), \d+, (\d+), (\d+),)");
-  static const std::regex Attach(R"(-> wl_surface@(\d+)\.attach\(wl_buffer@(\d+),)");
+      R"(-> wl_shm_pool[@#]\d+\.create_buffer\(new id wl_buffer[@#](\d+), \d+, (\d+), (\d+),)");
+  static const std::regex Attach(R"(-> wl_surface[@#](\d+)\.attach\(wl_buffer[@#](\d+),)");
   static const std::regex Viewport(
-      R"(-> wp_viewporter@\d+\.get_viewport\(new id wp_viewport@(\d+), wl_surface@(\d+)\))");
-  static const std::regex Destination(R"(-> wp_viewport@(\d+)\.set_destination\((\d+), (\d+)\))");
+      R"(-> wp_viewporter[@#]\d+\.get_viewport\(new id wp_viewport[@#](\d+), wl_surface[@#](\d+)\))");
+  static const std::regex Destination(
+      R"(-> wp_viewport[@#](\d+)\.set_destination\((\d+), (\d+)\))");
   static const std::regex Fractional(
-      R"(-> wp_fractional_scale_manager_v1@\d+\.get_fractional_scale\(new id wp_fractional_scale_v1@(\d+), wl_surface@(\d+)\))");
+      R"(-> wp_fractional_scale_manager_v1[@#]\d+\.get_fractional_scale\(new id wp_fractional_scale_v1[@#](\d+), wl_surface[@#](\d+)\))");
   static const std::regex Preferred(
-      R"(^\[[^\]]*\] wp_fractional_scale_v1@(\d+)\.preferred_scale\((\d+)\))");
-  static const std::regex BufferScale(R"(-> wl_surface@(\d+)\.set_buffer_scale\((-?\d+)\))");
+      R"(^\[[^\]]*\] (?:\{[^}]*\} )?wp_fractional_scale_v1[@#](\d+)\.preferred_scale\((\d+)\))");
+  static const std::regex BufferScale(R"(-> wl_surface[@#](\d+)\.set_buffer_scale\((-?\d+)\))");
   WindowLog out;
   std::optional<long> window;
   std::map<long, SDL_Point> buffer_size;  // by id, as last made: ids come back after a destroy
