@@ -3,6 +3,7 @@
 #include <linux/capability.h>
 #include <sys/prctl.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -44,6 +45,15 @@ KWin::KWin(const Nested& how) : NestedCompositor("kwin", "wayland-sunmirrors") {
     std::ostringstream scale;
     scale << how.scale;
     args.insert(args.end(), {"--scale", scale.str()});
+    // kwin 6 gives a new output the scale its own settings name, 1 where they name none, over
+    // the one asked for: named there too (kwin 5 reads no such file).
+    std::filesystem::create_directories(Home() + "/config");
+    std::ofstream(Home() + "/config/kwinoutputconfig.json")
+        << R"([{"name": "outputs", "data": [{"connectorName": "X11-1", "scale": )" << scale.str()
+        << R"(, "mode": {"width": )" << std::lround(how.width * how.scale) << R"(, "height": )"
+        << std::lround(how.height * how.scale) << R"(, "refreshRate": 60000}}]},)"
+        << R"( {"name": "setups", "data": [{"lidClosed": false, "outputs": [{"enabled": true,)"
+        << R"( "outputIndex": 0, "position": {"x": 0, "y": 0}, "priority": 0}]}]}])";
   }
   // Its scripts' print() goes to its log, where WindowOf reads the answers.
   Start(Runnable(copy_dir_.Path()), args,
@@ -104,10 +114,17 @@ std::optional<ManagedWindow> KWin::WindowOf(int pid) {
   }
   std::istringstream fields(log.substr(at + said.size()));
   ManagedWindow window;
+  // kwin 6 has an output of a fractional scale a fractional logical size (1707.5 device pixels
+  // at 1.25 is 1366.4): each to the nearest whole logical pixel.
+  double x = 0;
+  double y = 0;
+  double width = 0;
+  double height = 0;
   std::string full_screen;
   std::string skip_taskbar;
-  fields >> window.geometry.x >> window.geometry.y >> window.geometry.width >>
-      window.geometry.height >> full_screen >> skip_taskbar;
+  fields >> x >> y >> width >> height >> full_screen >> skip_taskbar;
+  window.geometry = {static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)),
+                     static_cast<int>(std::lround(width)), static_cast<int>(std::lround(height))};
   window.full_screen = full_screen == "true";
   window.off_task_bar = skip_taskbar == "true";
   return window;
