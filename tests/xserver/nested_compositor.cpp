@@ -241,7 +241,10 @@ void NestedCompositor::WaitForOutput(const Nested& how,
       {output_.x + output_.width / 2, output_.y + output_.height / 2, 1, 1},
       [&](const Image& s) { return desktop(s.At(0, 0)); }, StartTimeout);
   if (!desktop(middle.At(0, 0))) {
-    throw std::runtime_error(name_ + "'s desktop never showed: " + Log());
+    std::ostringstream seen;
+    seen << std::hex << middle.At(0, 0);
+    throw std::runtime_error(name_ + "'s desktop never showed (the middle of its output is 0x" +
+                             seen.str() + "): " + Log());
   }
 }
 
