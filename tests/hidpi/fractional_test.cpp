@@ -212,15 +212,15 @@ void StartCovered(const Output& output, std::unique_ptr<FractionalSession>& s) {
   ASSERT_EQ(not_covered, "") << s->Stderr();
 }
 
-// Places on the output window, in device pixels, as the program takes them. sway hands the
-// client the device place over the scale, of which the program takes the whole logical pixel
-// below; kwin's X11 backend hands it the nearest whole logical pixel already (seen in the log:
-// device pixel 385 at scale 1.5 comes as 257).
+// Places on the output window, in device pixels, as the program takes them. sway and kwin 6
+// hand the client the device place over the scale, of which the program takes the whole logical
+// pixel below; kwin 5's X11 backend hands it the nearest whole logical pixel already (seen in the
+// log: device pixel 385 at scale 1.5 comes as 257).
 std::vector<Move> LogicalPlaces(const std::vector<Move>& device_places, const Output& output) {
+  const bool nearest = output.compositor == Compositor::KWin && KWin::MajorVersion() < 6;
   const auto logical = [&](int device) {
     const double place = device / output.scale;
-    return static_cast<int>(output.compositor == Compositor::KWin ? std::round(place)
-                                                                  : std::floor(place));
+    return static_cast<int>(nearest ? std::round(place) : std::floor(place));
   };
   std::vector<Move> places;
   places.reserve(device_places.size());

@@ -76,6 +76,17 @@ KWin::KWin(const Nested& how) : NestedCompositor("kwin", "wayland-sunmirrors") {
   }
 }
 
+int KWin::MajorVersion() {
+  // "kwin 6.3.6"
+  static const int major = [] {
+    const TempDir copy_dir("sunmirrors-kwin-version");
+    const std::string said = CommandOutput(Runnable(copy_dir.Path()), {"--version"}, {}, Answer);
+    const std::size_t digit = said.find_first_of("0123456789");
+    return digit == std::string::npos ? 0 : std::stoi(said.substr(digit));
+  }();
+  return major;
+}
+
 std::optional<ManagedWindow> KWin::WindowOf(int pid) {
   const std::string name = "sunmirrors-" + std::to_string(++scripts_);
   const std::string path = Home() + "/" + name + ".js";

@@ -21,6 +21,9 @@ class KWin : public NestedCompositor {
   // task bar (skipTaskbar, what Plasma's task bar reads).
   std::optional<ManagedWindow> WindowOf(int pid) override;
 
+  // The installed kwin's major version (5 on Debian 12, 6 on Debian 13 and later).
+  static int MajorVersion();
+
  private:
   SessionBus bus_;
   // Debian's binary carries a file capability; where this process's bounding set lacks it, the
