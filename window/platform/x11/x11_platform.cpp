@@ -6,6 +6,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "window/platform/surface/surface_platform.h"
 #include "window/platform/x11/x11_loss.h"
@@ -92,8 +93,11 @@ bool X11Platform::Notice(void* self, XEvent* event) {
   platform.TakeNotice(*event);
   // The window's state is the program's to ask for: SDL, never asked for full screen, would take
   // it back from the window manager once the window is mapped. SDL handles every other event.
-  return event->type != PropertyNotify || event->xproperty.window != platform.screen_->XWindow() ||
-         event->xproperty.atom != platform.state_atom_;
+  if (event->type != PropertyNotify || event->xproperty.window != platform.screen_->XWindow() ||
+      event->xproperty.atom != platform.state_atom_) {
+    return true;
+  }
+  return std::exchange(platform.state_for_sdl_, false);
 }
 
 void X11Platform::TakeNotice(const XEvent& event) {
@@ -101,6 +105,20 @@ void X11Platform::TakeNotice(const XEvent& event) {
   presence_->TakeNotice(event);
   if (screen_->IsDeviceMotion(event)) {
     gate_->DeviceMoved();
+    return;
+  }
+  if (holds_back_sizes_ && event.type == ConfigureNotify &&
+      event.xconfigure.window == screen_->XWindow()) {
+    // SDL 3.4 holds back a new size of a window whose full screen it did not ask for until it is
+    // shown the window's state, and keeps the pointer inside the old size meanwhile: it is shown
+    // the state once more, so that it takes the size (and learns of the full screen).
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(window_, &width, &height);
+    if (event.xconfigure.width != width || event.xconfigure.height != height) {
+      state_for_sdl_ = true;
+      screen_->RetellState();
+    }
     return;
   }
   if (!screen_->IsChange(event)) {

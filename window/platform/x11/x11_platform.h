@@ -67,7 +67,10 @@ class X11Platform final : public Platform {
   WindowSurfacePresent surface_;                 // where the server shares no memory
   std::optional<PointerGate> gate_;
   InputSink* sink_ = nullptr;
-  unsigned long state_atom_ = 0;        // _NET_WM_STATE
+  unsigned long state_atom_ = 0;  // _NET_WM_STATE
+  bool state_for_sdl_ = false;    // the next notice of the window's state goes to SDL
+  // SDL 3.2 takes a new size at once, and shown the state it follows screen changes wrongly.
+  bool holds_back_sizes_ = SDL_GetVersion() >= SDL_VERSIONNUM(3, 4, 0);
   std::uint64_t events_ = 0;            // read from the server since the last sleep
   bool drawn_ = false;                  // a frame has been drawn into the canvas
   bool device_motion_dropped_ = false;  // raw motion no longer selected

@@ -158,6 +158,13 @@ void X11Screen::WithdrawFrameSync() const {
   XDeleteProperty(display_, window_, XInternAtom(display_, "_NET_WM_SYNC_REQUEST_COUNTER", False));
 }
 
+void X11Screen::RetellState() const {
+  const Atom state = XInternAtom(display_, "_NET_WM_STATE", False);
+  // Appending nothing changes nothing, and the server tells of the property all the same.
+  XChangeProperty(display_, window_, state, XA_ATOM, 32, PropModeAppend, nullptr, 0);
+  XFlush(display_);
+}
+
 void X11Screen::AskFullScreen() const {
   const Atom state = XInternAtom(display_, "_NET_WM_STATE", False);
   const Atom full_screen = XInternAtom(display_, "_NET_WM_STATE_FULLSCREEN", False);

@@ -44,6 +44,8 @@ class X11Screen {
   // Adds full screen, and off the task bar, to the window's state for the window manager, before
   // the window is mapped.
   void AskFullScreen() const;
+  // Tells of the window's state again, unchanged: a notice of it that SDL may be shown.
+  void RetellState() const;
 
   bool IsChange(const _XEvent& event) const;
   // Brings Xlib's own idea of the screen's size up to date with a notice of a change.
