@@ -44,6 +44,10 @@ struct Desktop {
   std::unique_ptr<NestedCompositor> (*start)(const Nested&);
   Client client;
   TaskBar task_bar;
+  // The pointer is moved on the Xwayland's own server, not on the outer one: nested sway 1.12
+  // (Debian unstable) does not move its Xwayland's pointer with the outer pointer (seen with
+  // xdotool: moved to 700,100 and 200,300 outside, it stays at 512,384 inside).
+  bool moves_on_xwayland = false;
 };
 
 void PrintTo(const Desktop& d, std::ostream* out) {
@@ -148,6 +152,14 @@ class CompositorSession {
   }
 
   XClient& x() { return x_; }
+  // The pointer's moves, in the output's place, where this desktop's client sees them come.
+  void SendPointerMoves(const std::vector<Step>& moves) {
+    if (desktop_.moves_on_xwayland) {
+      SendMoves(*xwayland_, 0, 0, moves);
+    } else {
+      SendMoves(x_, output_.x, output_.y, moves);
+    }
+  }
   ChildProcess& program() { return *program_; }
   const WindowGeometry& output() const { return output_; }
 
@@ -194,7 +206,7 @@ TEST_P(OnCompositor, FullScreenBlackAtRestOffTheTaskBarAndTheCanvasFrames) {
   }
 
   const std::vector<Step> moves{Move{700, 100}, Move{200, 300}, Move{900, 650}};
-  SendMoves(s().x(), s().output().x, s().output().y, moves);
+  s().SendPointerMoves(moves);
   const Image expected = Replay(OutputWidth, OutputHeight, moves);
   const Image shown = s().WaitForOutput(expected);
   EXPECT_EQ(shown, expected) << Difference(shown, expected) << "\n" << s().Stderr();
@@ -215,7 +227,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Desktop{"KWinWayland", Start<KWin>, Client::Wayland, TaskBar::Compositor},
                     Desktop{"KWinXwayland", Start<KWin>, Client::Xwayland, TaskBar::Compositor},
                     Desktop{"SwayWayland", Start<Sway>, Client::Wayland, TaskBar::Nobody},
-                    Desktop{"SwayXwayland", Start<Sway>, Client::Xwayland, TaskBar::Nobody}),
+                    Desktop{"SwayXwayland", Start<Sway>, Client::Xwayland, TaskBar::Nobody, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // sway's X window manager answers a map request by writing its own _NET_WM_STATE over the
