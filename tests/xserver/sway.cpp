@@ -3,6 +3,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iomanip>
@@ -10,6 +11,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "field/palette.h"
 #include "tests/xserver/invisible_cursor.h"
 
 namespace sunmirrors::testing_x {
@@ -67,7 +69,14 @@ Sway::Sway(const Nested& how) : NestedCompositor("sway", "") {
        {"WLR_X11_OUTPUTS", "1"},
        {"WLR_RENDERER", "pixman"},
        {"FONTCONFIG_FILE", std::nullopt}},
-      how, [](Colour c) { return c == Desktop; }, run_as);
+      how,
+      // At a fractional scale sway 1.10 (Debian 13) shows its solid background changed (0x336699
+      // as 0x966432), though not the clients' pictures: there, any colour but black tells that
+      // the output is drawn.
+      [fractional = how.scale != std::floor(how.scale)](Colour c) {
+        return fractional ? c != Black : c == Desktop;
+      },
+      run_as);
   for (const auto& entry : std::filesystem::directory_iterator(RuntimeDir())) {
     if (entry.path().filename().string().rfind("sway-ipc.", 0) == 0) {
       ipc_socket_ = entry.path().string();
