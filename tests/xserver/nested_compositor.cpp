@@ -241,12 +241,10 @@ void NestedCompositor::WaitForOutput(const Nested& how,
       {output_.x + output_.width / 2, output_.y + output_.height / 2, 1, 1},
       [&](const Image& s) { return desktop(s.At(0, 0)); }, StartTimeout);
   if (!desktop(middle.At(0, 0))) {
-    // Before any client: the compositor cannot show even its own desktop as it is (Debian 13's
-    // sway 1.10 at 1.25 and 1.5 shows 0x336699 as 0x966432), so no picture could be held there.
     std::ostringstream seen;
     seen << std::hex << middle.At(0, 0);
-    throw CompositorUnavailable(name_ + "'s desktop never showed (the middle of its output is 0x" +
-                                seen.str() + "): " + LastLine(Log()));
+    throw std::runtime_error(name_ + "'s desktop never showed (the middle of its output is 0x" +
+                             seen.str() + "): " + Log());
   }
 }
 

@@ -18,8 +18,7 @@
 namespace sunmirrors::testing_x {
 
 // The compositor cannot run on this machine (not installed, or it ended before it took clients,
-// as a missing privilege makes it), or cannot show its own desktop: a test skips with this one
-// line (and fails under CI=true).
+// as a missing privilege makes it): a test skips with this one line.
 class CompositorUnavailable : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
