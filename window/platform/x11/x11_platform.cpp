@@ -6,7 +6,6 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <utility>
 
 #include "window/platform/surface/surface_platform.h"
 #include "window/platform/x11/x11_loss.h"
@@ -97,7 +96,11 @@ bool X11Platform::Notice(void* self, XEvent* event) {
       event->xproperty.atom != platform.state_atom_) {
     return true;
   }
-  return std::exchange(platform.state_for_sdl_, false);
+  if (platform.states_for_sdl_ == 0) {
+    return false;
+  }
+  --platform.states_for_sdl_;
+  return true;
 }
 
 void X11Platform::TakeNotice(const XEvent& event) {
@@ -116,8 +119,7 @@ void X11Platform::TakeNotice(const XEvent& event) {
     int height = 0;
     SDL_GetWindowSize(window_, &width, &height);
     if (event.xconfigure.width != width || event.xconfigure.height != height) {
-      state_for_sdl_ = true;
-      screen_->RetellState();
+      RetellStateToSdl();
     }
     return;
   }
@@ -127,12 +129,22 @@ void X11Platform::TakeNotice(const XEvent& event) {
   // Read again at every notice, the screen's own change too: a tool that sets the CRTC and then
   // the screen's size sends notices for each, and only the last tells where they end.
   X11Screen::UpdateConfiguration(event);
-  // The window covers its monitor again at once; the field's screen follows in turn.
+  // The window covers its monitor again at once; the field's screen follows in turn. Where SDL
+  // holds sizes back, it is told of the state first, so that it takes the new size at once,
+  // before any pointer move that comes after it.
+  if (holds_back_sizes_) {
+    RetellStateToSdl();
+  }
   area_ = screen_->AreaFor(area_);
   screen_->Cover(area_);
   if (sink_ != nullptr) {
     sink_->Add({Input::Kind::ScreenChange});
   }
+}
+
+void X11Platform::RetellStateToSdl() {
+  ++states_for_sdl_;
+  screen_->RetellState();
 }
 
 bool X11Platform::Moves(const Input& pointer) {

@@ -57,6 +57,8 @@ class X11Platform final : public Platform {
  private:
   // Every event SDL reads from the server, before SDL handles it.
   static bool Notice(void* self, _XEvent* event);
+  // Has the server tell of the window's state again, and lets that notice through to SDL.
+  void RetellStateToSdl();
   void TakeNotice(const _XEvent& event);
 
   SDL_Rect area_;  // what the window covers
@@ -68,7 +70,7 @@ class X11Platform final : public Platform {
   std::optional<PointerGate> gate_;
   InputSink* sink_ = nullptr;
   unsigned long state_atom_ = 0;  // _NET_WM_STATE
-  bool state_for_sdl_ = false;    // the next notice of the window's state goes to SDL
+  int states_for_sdl_ = 0;        // how many of the next notices of the window's state go to SDL
   // SDL 3.2 takes a new size at once, and shown the state it follows screen changes wrongly.
   bool holds_back_sizes_ = SDL_GetVersion() >= SDL_VERSIONNUM(3, 4, 0);
   std::uint64_t events_ = 0;            // read from the server since the last sleep
